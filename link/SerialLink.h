@@ -1,0 +1,80 @@
+#pragma once
+// The serial port the console talks through: our own layer over Qt SerialPort.
+// All calls and all signals are on the GUI thread.
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <stdexcept>
+
+class QSerialPort;
+class QTimer;
+
+// Raised by every operation that fails; the message is meant for the user as it stands.
+class ESerialLink : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class TSerialLink : public QObject {
+    Q_OBJECT
+public:
+    // The rates the baud list offers, in its order; index 6 is 9600.
+    static constexpr int kBaudRateCount = 15;
+    static constexpr int kBaudRates[kBaudRateCount] = {110,   300,   600,    1200,  2400,
+                                                       4800,  9600,  14400,  19200, 38400,
+                                                       56000, 57600, 115200, 128000, 256000};
+    static constexpr int kDefaultBaudIndex = 6;
+
+    explicit TSerialLink(QObject *parent = nullptr);
+    ~TSerialLink() override; // closes the port if it is open
+
+    // The device path (Linux: "/dev/ttyUSB0", "/dev/pts/3"; Windows: "COM2"). Used at the next open.
+    void setPort(const QString &name);
+    QString port() const;
+
+    // Index into kBaudRates. While open the rate applies at once; a rejected rate raises
+    // ESerialLink and the index keeps the new value.
+    void setBaudRate(int index);
+    int baudRate() const;
+
+    // 8 data bits, no parity, 1 stop bit, no flow control; DTR and RTS raised.
+    // Exclusive: a second opener, root included, is refused. Raises ESerialLink with a
+    // distinct message for a missing port, a port held by another program, a port the user
+    // may not open, and a rejected setting; the port is then closed.
+    bool PortOpen();
+    // Lowers DTR, then RTS, drops pending transfers, closes. True when closed.
+    bool PortClose();
+    bool PortConnected() const;
+
+    // Blocks until every byte is written or 100 ms a byte plus 1000 ms have passed (raises
+    // ESerialLink then). Never runs an RxChar handler inside: data arriving meanwhile is
+    // delivered from the event loop afterwards.
+    void PortWriteText(const QByteArray &text);
+    // At most count bytes already received, oldest first; never waits.
+    QByteArray PortReadText(int count);
+    // Number of received bytes waiting to be read.
+    int PortBytesQueued() const;
+
+    // Set the line at once. A device without modem lines (a pseudo-terminal) ignores them.
+    void PortSetDtr(bool on);
+    void PortSetRts(bool on);
+    // Input lines now: bit 0 CTS, bit 1 DSR, bit 2 ring, bit 3 RLSD. 0 on a device
+    // without modem lines.
+    int PortModemStatus();
+    // False once the device has shown it has no modem lines (a pseudo-terminal).
+    bool HasModemLines() const;
+
+signals:
+    // Count (at least 1) bytes are queued. Emitted one handler at a time, never re-entered;
+    // while a handler runs (a modal box in it included) nothing more is emitted, and what
+    // arrived meanwhile is delivered once it has returned.
+    void RxChar(int Count);
+    // A modem input line changed; State is its level now. Emitted after pending RxChar.
+    void CTSChange(bool State);
+    void DSRChange(bool State);
+    void RLSDChange(bool State);
+    // The device went away while open (hang-up, adapter unplugged). The port is already
+    // closed when this is emitted, once per loss.
+    void LinkLost(const QString &message);
+};
