@@ -1,1 +1,396 @@
-// placeholder
+// The main window's handlers: connection, console, and the job controls.
+#include "app/Main.h"
+
+#include "link/PortList.h"
+#include "link/SerialLink.h"
+#include "transfer/Dispatcher.h"
+#include "viewer/Unit1.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTimer>
+#include <QBitmap>
+#include <filesystem>
+
+TMainForm *MainForm = nullptr;
+
+namespace {
+
+QByteArray Bytes(const std::string &text)
+{
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string Text(const QLineEdit *edit)
+{
+    return edit->text().toStdString();
+}
+
+// The indicator pictures leave the colour of their bottom-left pixel undrawn.
+QPixmap Indicator(bool on)
+{
+    const QImage image(on ? QStringLiteral(":/On") : QStringLiteral(":/Off"));
+    QPixmap picture = QPixmap::fromImage(image);
+    picture.setMask(QBitmap::fromImage(image.createMaskFromColor(image.pixel(0, image.height() - 1))));
+    return picture;
+}
+
+} // namespace
+
+// The bitmaps and the icon are compiled into this library, which a static link would drop.
+static void InitResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
+TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
+{
+    InitResources();
+    setObjectName(QStringLiteral("MainForm"));
+    SerialLink1 = new TSerialLink(this);
+    SerialLink1->setObjectName(QStringLiteral("SerialLink1"));
+    BuildLayout();
+    BindHandlers();
+    if (!MainForm)
+        MainForm = this;
+    RunHandler([this] { FormCreate(); });
+}
+
+TMainForm::~TMainForm()
+{
+    if (MainForm == this)
+        MainForm = nullptr;
+}
+
+void TMainForm::ShowCentred()
+{
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - frameGeometry().center() + pos());
+    show();
+}
+
+void TMainForm::BindHandlers()
+{
+    Bind(btnConnect, &QPushButton::clicked, &TMainForm::btnConnectClick);
+    Bind(btnDisconnect, &QPushButton::clicked, &TMainForm::btnDisconnectClick);
+    Bind(cbBaudRate, &QComboBox::activated, &TMainForm::cbBaudRateChange);
+    Bind(cbSetRTS, &QCheckBox::toggled, &TMainForm::cbSetRTSClick);
+    Bind(cbSetDTR, &QCheckBox::toggled, &TMainForm::cbSetDTRClick);
+    Bind(btnSend, &QPushButton::clicked, &TMainForm::btnSendClick);
+    Bind(Edit1, &QLineEdit::returnPressed, &TMainForm::Edit1KeyPress);
+    Bind(btnClear, &QPushButton::clicked, &TMainForm::btnClearClick);
+    Bind(Button3, &QPushButton::clicked, &TMainForm::Button1Click);
+    Bind(Button4, &QPushButton::clicked, &TMainForm::Button4Click);
+    Bind(edTrack, &QLineEdit::textChanged, &TMainForm::edTrackChange);
+    Bind(edHead, &QLineEdit::textChanged, &TMainForm::edHeadChange);
+    Bind(Button2, &QPushButton::clicked, &TMainForm::Button2Click);
+    Bind(About, &QAction::triggered, &TMainForm::AboutClick);
+
+    // Serial events: an error is shown once the handler has returned.
+    connect(SerialLink1, &TSerialLink::RxChar, this, [this](int count) {
+        RunHandler([this, count] { SerialLink1RxChar(count); }, TErrorReport::AfterHandler);
+    });
+    connect(SerialLink1, &TSerialLink::CTSChange, this, [this](bool state) { ShowCts(state); });
+    connect(SerialLink1, &TSerialLink::DSRChange, this, [this](bool state) { ShowDsr(state); });
+    connect(SerialLink1, &TSerialLink::RLSDChange, this, [this](bool state) { ShowRlsd(state); });
+    connect(SerialLink1, &TSerialLink::LinkLost, this, &TMainForm::SerialLink1LinkLost);
+}
+
+void TMainForm::FormCreate()
+{
+    QStringList ports;
+    ListSerialPorts(ports);
+    cbPort->addItems(ports);
+    cbPort->setCurrentIndex(ports.isEmpty() ? -1 : 0);
+    cbBaudRate->setCurrentIndex(TSerialLink::kDefaultBaudIndex);
+    ShowCts(false);
+    ShowDsr(false);
+    ShowRlsd(false);
+}
+
+// --- Connection ---------------------------------------------------------------------------
+
+void TMainForm::btnConnectClick()
+{
+    SerialLink1->setPort(cbPort->currentText());
+    if (cbBaudRate->currentIndex() >= 0)
+        SerialLink1->setBaudRate(cbBaudRate->currentIndex());
+    if (!SerialLink1->PortOpen())
+        return;
+    ShowOpenState();
+    ShowCts(SerialLink1->PortModemStatus() & 0x1);
+    ShowDsr(SerialLink1->PortModemStatus() & 0x2);
+    ShowRlsd(SerialLink1->PortModemStatus() & 0x8);
+    Edit1->setFocus();
+}
+
+void TMainForm::btnDisconnectClick()
+{
+    if (!SerialLink1->PortClose())
+        return;
+    ShowClosedState();
+    ShowCts(false);
+    ShowDsr(false);
+    ShowRlsd(false);
+}
+
+// The device went away: back to the closed state, the job left as it is.
+void TMainForm::SerialLink1LinkLost(const QString &message)
+{
+    ShowClosedState();
+    ShowCts(false);
+    ShowDsr(false);
+    ShowRlsd(false);
+    QTimer::singleShot(0, qApp, [message] { ShowErrorBox(message); });
+}
+
+void TMainForm::ShowOpenState()
+{
+    Edit1->setEnabled(true);
+    QPalette palette = Edit1->palette();
+    palette.setColor(QPalette::Base, QApplication::palette().color(QPalette::Base));
+    Edit1->setPalette(palette);
+    btnConnect->setEnabled(false);
+    cbPort->setEnabled(false);
+    btnDisconnect->setEnabled(true);
+    cbSetDTR->setEnabled(true);
+    cbSetDTR->setChecked(true);
+    cbSetRTS->setEnabled(true);
+    cbSetRTS->setChecked(true);
+    btnSend->setEnabled(true);
+    cbCRLF->setEnabled(true);
+    btnClear->setEnabled(true);
+}
+
+void TMainForm::ShowClosedState()
+{
+    btnConnect->setEnabled(true);
+    cbPort->setEnabled(true);
+    btnDisconnect->setEnabled(false);
+    cbSetDTR->setEnabled(false);
+    cbSetRTS->setEnabled(false);
+    btnSend->setEnabled(false);
+    cbCRLF->setEnabled(false);
+    btnClear->setEnabled(false);
+    Edit1->setEnabled(false);
+    QPalette palette = Edit1->palette();
+    palette.setColor(QPalette::Base, QApplication::palette().color(QPalette::Button));
+    Edit1->setPalette(palette);
+}
+
+void TMainForm::cbBaudRateChange()
+{
+    SerialLink1->setBaudRate(cbBaudRate->currentIndex());
+}
+
+void TMainForm::cbSetDTRClick()
+{
+    SerialLink1->PortSetDtr(cbSetDTR->isChecked());
+    Edit1->setFocus();
+}
+
+void TMainForm::cbSetRTSClick()
+{
+    SerialLink1->PortSetRts(cbSetRTS->isChecked());
+    Edit1->setFocus();
+}
+
+void TMainForm::ShowCts(bool on)
+{
+    Image1->setPixmap(Indicator(on));
+}
+
+void TMainForm::ShowDsr(bool on)
+{
+    Image2->setPixmap(Indicator(on));
+}
+
+void TMainForm::ShowRlsd(bool on)
+{
+    Image3->setPixmap(Indicator(on));
+}
+
+// --- Console ------------------------------------------------------------------------------
+
+void TMainForm::WriteLine(const QString &text)
+{
+    SerialLink1->PortWriteText(text.toLatin1() + '\r');
+}
+
+void TMainForm::btnSendClick()
+{
+    if (!SerialLink1->PortConnected())
+        return;
+    WriteLine(Edit1->text());
+    Edit1->clear();
+    Edit1->setFocus();
+}
+
+void TMainForm::Edit1KeyPress()
+{
+    if (!SerialLink1->PortConnected())
+        return;
+    WriteLine(Edit1->text());
+    Edit1->clear();
+}
+
+void TMainForm::btnClearClick()
+{
+    Memo1->clear();
+    Edit1->setFocus();
+}
+
+void TMainForm::SerialLink1RxChar(int Count)
+{
+    const QByteArray chunk = SerialLink1->PortReadText(Count);
+    receiveRules_.Receive(std::string_view(chunk.constData(), static_cast<std::size_t>(chunk.size())),
+                          cbCRLF->isChecked(), ReplyText, *this);
+}
+
+int TMainForm::JobMode() const
+{
+    return Job.JobMode;
+}
+
+void TMainForm::Raspred()
+{
+    ::Raspred(Job, ReplyText, *this);
+}
+
+void TMainForm::ShowReceived(std::string_view chunk)
+{
+    const QString text = logDecoder_.Decode(chunk);
+    QTextCursor end(Memo1->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(text);
+    QScrollBar *bar = Memo1->verticalScrollBar();
+    bar->setValue(bar->maximum());
+}
+
+// --- What the job steps use ---------------------------------------------------------------
+
+void TMainForm::SendCommand(const std::string &text)
+{
+    if (SerialLink1->PortConnected())
+        SerialLink1->PortWriteText(Bytes(text) + '\r');
+}
+
+void TMainForm::SendRaw(const std::string &text)
+{
+    if (SerialLink1->PortConnected())
+        SerialLink1->PortWriteText(Bytes(text));
+}
+
+void TMainForm::AppendLog(const std::string &text)
+{
+    ShowReceived(text);
+}
+
+void TMainForm::ShowPosition(const std::string &track, const std::string &sector)
+{
+    const QString trackText = QString::fromStdString(track);
+    const QString sectorText = QString::fromStdString(sector);
+    if (edTrack->text() != trackText)
+        edTrack->setText(trackText);
+    if (edStartSector->text() != sectorText)
+        edStartSector->setText(sectorText);
+}
+
+std::string TMainForm::BytesText()
+{
+    return Text(edBytes);
+}
+
+void TMainForm::ShowMessage(const std::string &text)
+{
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), QString::fromStdString(text),
+                    QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+// --- Job controls -------------------------------------------------------------------------
+
+void TMainForm::Button1Click()
+{
+    SendRaw("\x1A");
+    Button4->setEnabled(true);
+}
+
+TJobFields TMainForm::Fields() const
+{
+    return {Text(edTrack), Text(edEndTrack), Text(edHead), Text(edStartSector),
+            Text(edEndSector), Text(edBytes), Text(edBuffer)};
+}
+
+// A job is armed only once its whole set-up has succeeded; a refused one leaves the job idle,
+// sends nothing and leaves the log as it is.
+void TMainForm::Button4Click()
+{
+    int mode = Job.JobMode;
+    if (cbCommand->currentIndex() == 0)
+        mode = 1;
+    else if (cbCommand->currentIndex() == 1)
+        mode = 2;
+
+    EndJob(Job);
+    if (mode == 0)
+        ShowMessage("Select command!");
+    else if (mode == 1)
+        StartRead(Job, PlanRead(Fields()));
+    else
+        StartWriteJob(PlanWrite(Fields()));
+
+    SendRaw("/2\r");
+    Memo1->clear();
+}
+
+void TMainForm::StartWriteJob(const TJobPlan &plan)
+{
+    // A cancelled dialog keeps the bytes loaded by an earlier write set-up.
+    std::string source = Job.SourceData;
+    if (OpenDialog1->exec() == QDialog::Accepted && !OpenDialog1->selectedFiles().isEmpty())
+        source = LoadSourceFile(std::filesystem::path(OpenDialog1->selectedFiles().first().toStdU16String()));
+    CheckSourceData(plan, source.size());
+    StartWrite(Job, plan, std::move(source));
+    // The command line shows the loaded bytes as text, up to the first zero byte.
+    Edit1->setText(QString::fromLatin1(Job.SourceData.c_str()));
+}
+
+void TMainForm::edTrackChange()
+{
+    edEndTrack->setText(edTrack->text());
+}
+
+void TMainForm::edHeadChange()
+{
+    edEndHead->setText(edHead->text());
+}
+
+// --- Viewer and About ---------------------------------------------------------------------
+
+void TMainForm::Button2Click()
+{
+    RedactorText = Memo1->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    if (Form1) {
+        Form1->show();
+        Form1->raise();
+    }
+}
+
+void TMainForm::AboutClick()
+{
+    ShowMessage("   Korvane beta V.0.10\r\n"
+                "Serial console and sector transfer for drive diagnostics\r\n"
+                "Use it at your own risk: it writes to the drive what you ask it to");
+}

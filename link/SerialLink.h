@@ -77,4 +77,28 @@ signals:
     // The device went away while open (hang-up, adapter unplugged). The port is already
     // closed when this is emitted, once per loss.
     void LinkLost(const QString &message);
+
+private:
+    void deliver();
+    void queueDelivery();
+    void onError(int error);
+    void pollLines();
+    void handleLoss();
+    bool modemCall(bool ok);
+    [[noreturn]] void fail(const QString &message) const;
+    [[noreturn]] void failWrite() const;
+
+    QSerialPort *m_port;
+    QTimer *m_lineTimer;
+    QString m_name;
+    int m_baudIndex = kDefaultBaudIndex;
+    bool m_modemLines = true;
+    int m_lines = 0;               // last PortModemStatus() seen by the poll
+    bool m_delivering = false;     // an RxChar handler is running
+    bool m_writing = false;        // inside PortWriteText
+    bool m_deliveryQueued = false;
+    bool m_lossQueued = false;
+    bool m_closing = false;
+    qint64 m_taken = 0;            // bytes handed out by PortReadText since open
+    qint64 m_announced = 0;        // bytes received (taken + queued) when RxChar was last emitted
 };

@@ -1,1 +1,151 @@
-// placeholder
+#include "transfer/JobSetup.h"
+
+#include "transfer/HexCodec.h"
+
+#include <cctype>
+#include <utility>
+
+namespace {
+
+constexpr std::int32_t kSectorSize = 512;
+
+std::string Trimmed(const std::string &text)
+{
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The five address fields and the range they give; a typo must never aim a job elsewhere.
+TJobPlan PlanRange(const TJobFields &fields)
+{
+    TJobPlan plan;
+    plan.CurTrack = ReadAddressField("Start track", fields.Track);
+    plan.EndTrack = ReadAddressField("End track", fields.EndTrack);
+    plan.HeadNo = ReadAddressField("Head", fields.Head);
+    plan.CurSector = ReadAddressField("Start sector", fields.StartSector);
+    plan.EndSector = ReadAddressField("End sector", fields.EndSector);
+
+    if (plan.CurTrack > plan.EndTrack)
+        throw ESetupError("The start track " + HexText(plan.CurTrack, 5) + " is above the end track "
+                          + HexText(plan.EndTrack, 5));
+    if (plan.CurSector > plan.EndSector)
+        throw ESetupError("The start sector " + HexText(plan.CurSector, 3) + " is above the end sector "
+                          + HexText(plan.EndSector, 3));
+
+    // Every track runs from its first sector to EndSector; tracks after the first start at 0.
+    const std::int64_t tracks = std::int64_t{plan.EndTrack} - plan.CurTrack + 1;
+    const std::int64_t sectors = (std::int64_t{plan.EndSector} + 1) * tracks - plan.CurSector;
+    if (sectors > INT32_MAX)
+        throw ESetupError("The range holds " + std::to_string(sectors)
+                          + " sectors, more than one job can count (2147483647)");
+    plan.TrackCount = static_cast<std::int32_t>(tracks);
+    plan.SectorsLeft = static_cast<std::int32_t>(sectors);
+    return plan;
+}
+
+} // namespace
+
+std::int32_t ReadAddressField(const char *fieldName, const std::string &text)
+{
+    std::string digits = Trimmed(text);
+    bool valid = !digits.empty() && digits.size() <= 8;
+    for (char &c : digits) {
+        valid = valid && std::isxdigit(static_cast<unsigned char>(c));
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    // Eight digits from 80000000 up would read as negative.
+    if (!valid || (digits.size() == 8 && digits[0] > '7'))
+        throw ESetupError(std::string(fieldName) + " \"" + text
+                          + "\" is not a hexadecimal number of 1 to 8 digits up to 7FFFFFFF");
+    return HexToInt(digits);
+}
+
+TJobPlan PlanRead(const TJobFields &fields)
+{
+    TJobPlan plan = PlanRange(fields);
+    for (unsigned char c : fields.Buffer)
+        if (c < 32 || c == 127)
+            throw ESetupError("Buffer \"" + fields.Buffer + "\" holds a control character");
+    plan.BufferCmd = "B" + fields.Buffer + "," + fields.Buffer;
+    return plan;
+}
+
+TJobPlan PlanWrite(const TJobFields &fields)
+{
+    const std::int64_t buffer = StrToInt(fields.Buffer);
+    TJobPlan plan = PlanRange(fields);
+    const std::int64_t offset = buffer * 200;
+    if (offset < INT32_MIN || offset > INT32_MAX)
+        throw ESetupError("Buffer " + std::to_string(buffer) + " is out of range");
+    plan.UCmdArg = std::to_string(offset);
+    plan.ByteCount = StrToInt(fields.Bytes);
+    if (plan.ByteCount < 1 || plan.ByteCount > kSectorSize)
+        throw ESetupError("Bytes " + std::to_string(plan.ByteCount) + " is not from 1 to 512");
+    return plan;
+}
+
+std::int64_t SourceBytesNeeded(const TJobPlan &plan)
+{
+    return std::int64_t{kSectorSize} * (plan.SectorsLeft - 1) + plan.ByteCount;
+}
+
+void CheckSourceData(const TJobPlan &plan, std::size_t sourceSize)
+{
+    const std::int64_t needed = SourceBytesNeeded(plan);
+    if (static_cast<std::int64_t>(sourceSize) < needed)
+        throw ESetupError("The source data holds " + std::to_string(sourceSize) + " bytes, but "
+                          + std::to_string(plan.SectorsLeft) + " sectors need "
+                          + std::to_string(needed) + " bytes");
+}
+
+void EndJob(TJobState &job)
+{
+    job.JobMode = 0;
+    job.TrackFile.Close();
+}
+
+namespace {
+
+void TakeRange(TJobState &job, const TJobPlan &plan)
+{
+    job.CurTrack = plan.CurTrack;
+    job.EndTrack = plan.EndTrack;
+    job.HeadNo = plan.HeadNo;
+    job.CurSector = plan.CurSector;
+    job.EndSector = plan.EndSector;
+    job.TrackCount = plan.TrackCount;
+    job.SectorsLeft = plan.SectorsLeft;
+}
+
+} // namespace
+
+void StartRead(TJobState &job, const TJobPlan &plan)
+{
+    TTrackFile first;
+    first.Create(TrackFileName(plan.HeadNo, plan.CurTrack));
+    TakeRange(job, plan);
+    job.BufferCmd = plan.BufferCmd;
+    job.TrackFile = std::move(first);
+    job.BadSectors = 0;
+    job.JobStep = 1;
+    job.JobMode = 1;
+}
+
+void StartWrite(TJobState &job, const TJobPlan &plan, std::string sourceData)
+{
+    TakeRange(job, plan);
+    job.UCmdArg = plan.UCmdArg;
+    job.ByteCount = plan.ByteCount;
+    job.SourceData = std::move(sourceData);
+    job.DataOffset = 0;
+    job.JobStep = 1;
+    job.JobMode = 2;
+}
+
+void InitSaveTrack(TJobState &job)
+{
+    job.JobStep = 1;
+    job.TrackFile.Create(TrackFileName(job.HeadNo, job.CurTrack));
+}

@@ -1,1 +1,82 @@
-// placeholder
+#include "transfer/ReadSequence.h"
+
+#include "transfer/HexCodec.h"
+#include "transfer/JobSetup.h"
+
+namespace {
+
+void Epilogue(TJobState &job, TJobHost &host)
+{
+    // The sector field shows the sector whose read command went out last.
+    host.ShowPosition(HexText(job.CurTrack, 5), HexText(Wrap(std::int64_t{job.CurSector} - 1), 3));
+    if (job.SectorsLeft == 0) {
+        job.TrackFile.Close();
+        job.JobMode = 0;
+        host.ShowMessage(job.BadSectors == 0
+                             ? std::string("Good read")
+                             : "Read done: " + std::to_string(job.BadSectors) + " bad sectors");
+    }
+}
+
+void Seek(TJobState &job, TJobHost &host)
+{
+    host.SendCommand("s" + HexText(job.CurTrack, 5) + "," + HexText(job.HeadNo, 1));
+    job.JobStep = 2;
+    host.AppendLog("Read track:" + HexText(job.CurTrack, 5) + " head:" + HexText(job.HeadNo, 1)
+                   + " sector:" + HexText(job.CurSector, 3));
+    Epilogue(job, host);
+}
+
+// A dump that is not exactly the sector's digits is a bad sector: its place in the file is
+// kept with zero bytes, so every later sector stays at its offset, and the log says so.
+void Store(TJobState &job, std::string &replyText, TJobHost &host)
+{
+    const std::int32_t bytes = StrToInt(host.BytesText());
+    const std::string hex = ExtractDumpHex(replyText, bytes);
+    const bool good = IsCompleteDump(hex, bytes);
+    job.TrackFile.Append(good ? HexToBytes(hex) : std::string(static_cast<std::size_t>(bytes), '\0'));
+
+    job.SectorsLeft = Wrap(std::int64_t{job.SectorsLeft} - 1);
+    job.JobStep = 1;
+    if (!good)
+        ++job.BadSectors;
+    host.AppendLog(good ? "Ok\r\n" : "Bad\r\n");
+
+    if (job.CurSector > job.EndSector && job.SectorsLeft != 0) {
+        job.TrackFile.Close();
+        job.CurTrack = Wrap(std::int64_t{job.CurTrack} + 1);
+        job.CurSector = 0;
+        InitSaveTrack(job);
+    }
+    Seek(job, host);
+}
+
+} // namespace
+
+void ReadStep(TJobState &job, std::string &replyText, TJobHost &host)
+{
+    switch (job.JobStep) {
+    case 1:
+        Seek(job, host);
+        break;
+    case 2:
+        host.SendCommand("r," + HexText(job.CurSector, 3) + ",1");
+        job.CurSector = Wrap(std::int64_t{job.CurSector} + 1);
+        job.JobStep = 3;
+        host.AppendLog(".");
+        Epilogue(job, host);
+        break;
+    case 3:
+        replyText.clear();
+        host.SendCommand(job.BufferCmd);
+        job.JobStep = 4;
+        host.AppendLog(".");
+        Epilogue(job, host);
+        break;
+    case 4:
+        Store(job, replyText, host);
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The program's one error path: every handler of a button, list, menu, window creation and
+// serial event runs through RunHandler, so an error that escapes it abandons the rest of that
+// handler, is shown in the error box, and the program goes on.
+
+#include <QString>
+#include <functional>
+
+// The message with a full stop appended when its last character comes after '.' in the
+// character table (a letter or a digit gets one; ".", "!" or ")" do not).
+QString WithFullStop(const QString &message);
+
+// A modal box captioned with the application title, the error icon and one OK button.
+void ShowErrorBox(const QString &message);
+
+enum class TErrorReport {
+    Now,          // buttons, lists, menus, window creation: the box opens inside the handler
+    AfterHandler, // serial events: the box opens once the handler has returned, from the event loop
+};
+
+void RunHandler(const std::function<void()> &handler, TErrorReport report = TErrorReport::Now);

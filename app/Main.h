@@ -1,0 +1,142 @@
+#pragma once
+// The main window: the console, the job controls and the log. The controls carry the names
+// and places of the layout; the handlers bind them to the console and the job logic.
+
+#include "app/ErrorHandler.h"
+#include "link/LogText.h"
+#include "link/ReceiveRules.h"
+#include "transfer/JobHost.h"
+#include "transfer/JobSetup.h"
+#include "transfer/JobState.h"
+
+#include <QMainWindow>
+#include <functional>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFileDialog;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class TForm1;
+class TSerialLink;
+
+class TMainForm : public QMainWindow, public TJobHost, public TReceiveTarget {
+    Q_OBJECT
+public:
+    explicit TMainForm(QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    // Shows the window centred on the screen.
+    void ShowCentred();
+
+    // Top panel.
+    QFrame *Panel1 = nullptr;
+    QComboBox *cbCommand = nullptr;
+    QPushButton *Button4 = nullptr; // "Start"
+    QPushButton *Button3 = nullptr; // "Enter T"
+    QGroupBox *GroupBox1 = nullptr;
+    QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr, *Label5 = nullptr;
+    QLabel *Label6 = nullptr, *Label7 = nullptr;
+    QComboBox *cbPort = nullptr;
+    QComboBox *cbBaudRate = nullptr;
+    QPushButton *btnConnect = nullptr;
+    QPushButton *btnDisconnect = nullptr;
+    QCheckBox *cbSetRTS = nullptr;
+    QCheckBox *cbSetDTR = nullptr;
+    QLabel *Image1 = nullptr, *Image2 = nullptr, *Image3 = nullptr; // CTS, DSR, RLSD
+    QLineEdit *edTrack = nullptr, *edHead = nullptr, *edStartSector = nullptr, *edBytes = nullptr;
+    QLineEdit *edBuffer = nullptr, *edEndTrack = nullptr, *edEndHead = nullptr, *edEndSector = nullptr;
+    // Bottom panel.
+    QFrame *Panel2 = nullptr;
+    QLineEdit *Edit1 = nullptr; // the console's command line
+    QPushButton *btnSend = nullptr;
+    QPushButton *btnClear = nullptr;
+    QCheckBox *cbCRLF = nullptr;
+    QPushButton *Button2 = nullptr; // "Redactor"
+    // The log.
+    QPlainTextEdit *Memo1 = nullptr;
+    // Components.
+    TSerialLink *SerialLink1 = nullptr;
+    QFileDialog *OpenDialog1 = nullptr;
+    QMenu *File1 = nullptr, *N2 = nullptr, *Other = nullptr, *SeriesA1 = nullptr, *SeriesB1 = nullptr;
+    QAction *Open1 = nullptr, *Save1 = nullptr, *SaveAs1 = nullptr, *Export_Mask = nullptr, *Exit1 = nullptr;
+    QAction *A61 = nullptr, *B21 = nullptr, *AddHDD1 = nullptr, *About = nullptr, *Help1 = nullptr;
+
+    // The log text handed to the grid viewer.
+    QString RedactorText;
+    // The grid viewer, shown by "Redactor".
+    TForm1 *Form1 = nullptr;
+
+    // Everything the drive has sent since the read job last emptied it.
+    std::string ReplyText;
+    // The transfer job.
+    TJobState Job;
+
+    // TJobHost: what the job steps use.
+    void SendCommand(const std::string &text) override;
+    void SendRaw(const std::string &text) override;
+    void AppendLog(const std::string &text) override;
+    void ShowPosition(const std::string &track, const std::string &sector) override;
+    std::string BytesText() override;
+    void ShowMessage(const std::string &text) override;
+
+    // TReceiveTarget: what the receive rules use.
+    int JobMode() const override;
+    void Raspred() override;
+    void ShowReceived(std::string_view chunk) override;
+
+    void ShowCts(bool on);
+    void ShowDsr(bool on);
+    void ShowRlsd(bool on);
+
+private:
+    void BuildLayout();
+    void BuildMenu();
+    void BindHandlers();
+
+    // Connects a signal to a handler through the one error path.
+    template <typename Sender, typename Signal>
+    void Bind(Sender *sender, Signal signal, void (TMainForm::*handler)(),
+              TErrorReport report = TErrorReport::Now)
+    {
+        connect(sender, signal, this, [this, handler, report] {
+            RunHandler([this, handler] { (this->*handler)(); }, report);
+        });
+    }
+
+    void FormCreate();
+    void btnConnectClick();
+    void btnDisconnectClick();
+    void cbBaudRateChange();
+    void cbSetRTSClick();
+    void cbSetDTRClick();
+    void btnSendClick();
+    void Edit1KeyPress();
+    void btnClearClick();
+    void SerialLink1RxChar(int Count);
+    void SerialLink1LinkLost(const QString &message);
+    void Button1Click(); // "Enter T"
+    void Button4Click(); // "Start"
+    void edTrackChange();
+    void edHeadChange();
+    void Button2Click(); // "Redactor"
+    void AboutClick();
+
+    void ShowOpenState();
+    void ShowClosedState();
+    void WriteLine(const QString &text);
+    TJobFields Fields() const;
+    void StartWriteJob(const TJobPlan &plan);
+
+    TLogDecoder logDecoder_;
+    TReceiveRules receiveRules_;
+};
+
+// The main window, once created.
+extern TMainForm *MainForm;

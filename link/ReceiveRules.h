@@ -1,0 +1,29 @@
+#pragma once
+// What the console does with each chunk the drive sends.
+
+#include <string>
+#include <string_view>
+
+class TReceiveTarget {
+public:
+    virtual ~TReceiveTarget() = default;
+    virtual int JobMode() const = 0;
+    // One prompt for the running job.
+    virtual void Raspred() = 0;
+    // A chunk for the log, line feed rule applied.
+    virtual void ShowReceived(std::string_view chunk) = 0;
+};
+
+class TReceiveRules {
+public:
+    // replyText gets exactly the bytes the drive sent. The log and the prompt test see the
+    // chunk with a line feed behind a chunk-ending carriage return (when crlf is set); that
+    // line feed is never stored, since the read job counts its dump window in replyText, and
+    // when the drive's own line feed then begins the next chunk the log does not show it twice.
+    // A prompt counts only as one of the chunk's last two bytes; the second test reads the job
+    // mode again, since the first dispatch may have ended the job.
+    void Receive(std::string_view raw, bool crlf, std::string &replyText, TReceiveTarget &target);
+
+private:
+    bool lineFeedAdded_ = false;
+};

@@ -1,0 +1,172 @@
+// Read jobs end to end: the window, the serial link and the simulated drive on a pty; the
+// track files must equal the drive image byte for byte.
+#include "WindowHarness.h"
+
+#include "SimDrive.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kTracks = 4, kHeads = 2, kSectors = 8;
+
+class ReadJob : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(work_.isValid());
+        previous_ = QDir::currentPath();
+        QDir::setCurrent(work_.path()); // track files land in the working directory
+        imagePath_ = work_.filePath("disk.img");
+        image_ = MakeRandomBytes(qsizetype(kTracks) * kHeads * kSectors * 512, 1234);
+        WriteFile(imagePath_, image_);
+    }
+    void TearDown() override { QDir::setCurrent(previous_); }
+
+    QStringList DriveArgs(QStringList extra = {}) const
+    {
+        return QStringList{"--image", imagePath_, "--geometry", QString("%1,%2,%3").arg(kTracks).arg(kHeads).arg(kSectors)}
+               + extra;
+    }
+
+    // Runs a read of tracks 1-3, head 1, from sector 5 to 7: 3 + 8 + 8 sectors.
+    void RunJob(SimDrive &drive, TModalAnswerer &answerer, TMainForm &window)
+    {
+        ASSERT_TRUE(Connect(window, drive.portPath()));
+        FillRange(window, {"1", "3", "1", "5", "7"});
+        StartJob(window, 0);
+        ASSERT_TRUE(WaitUntil([&] { return !answerer.boxes.empty(); }, 60000)) << LogText(window).toStdString();
+    }
+
+    QByteArray Expected(int track, int firstSector) const
+    {
+        QByteArray bytes;
+        for (int s = firstSector; s < kSectors; ++s)
+            bytes += SectorOf(image_, kHeads, kSectors, track, 1, s);
+        return bytes;
+    }
+
+    void ExpectTrackFiles() const
+    {
+        EXPECT_EQ(ReadFile(work_.filePath("01_0001.trk")), Expected(1, 5));
+        EXPECT_EQ(ReadFile(work_.filePath("01_0002.trk")), Expected(2, 0));
+        EXPECT_EQ(ReadFile(work_.filePath("01_0003.trk")), Expected(3, 0));
+        EXPECT_FALSE(QFile::exists(work_.filePath("01_0004.trk")));
+    }
+
+    QTemporaryDir work_;
+    QString previous_, imagePath_;
+    QByteArray image_;
+};
+
+} // namespace
+
+TEST_F(ReadJob, ThreeTracksFromMidTrackEqualTheImage)
+{
+    SimDrive drive(DriveArgs());
+    auto window = MakeWindow(drive.portPath());
+    TModalAnswerer answerer;
+    RunJob(drive, answerer, *window);
+
+    ASSERT_EQ(answerer.boxes.size(), 1u);
+    EXPECT_EQ(answerer.boxes[0].text, "Good read");
+    EXPECT_EQ(answerer.boxes[0].title, "Korvane");
+    ExpectTrackFiles();
+
+    QStringList expected;
+    for (const auto &[track, first] : {std::pair{1, 5}, {2, 0}, {3, 0}})
+        for (int s = first; s < kSectors; ++s)
+            expected << QString("Read track:%1 head:1 sector:%2..Ok")
+                            .arg(track, 5, 10, QChar('0'))
+                            .arg(QString::number(s, 16).toUpper().rightJustified(3, '0'));
+    expected << "Read track:00003 head:1 sector:008"; // the seek after the last sector, without dots
+    EXPECT_EQ(LogText(*window).split('\n'), expected);
+    EXPECT_EQ(window->edTrack->text(), "00003");
+    EXPECT_EQ(window->edEndTrack->text(), "00003");
+    EXPECT_EQ(window->edStartSector->text(), "007");
+    EXPECT_EQ(window->Job.JobMode, 0);
+
+    // What the drive received: "/2", then seek, read and display per sector, one per prompt.
+    const QByteArray rx = drive.received();
+    EXPECT_TRUE(rx.startsWith("\x1A/2\rs00001,1\rr,005,1\rB0,0\rs00001,1\rr,006,1\r")) << rx.left(60).toStdString();
+    EXPECT_TRUE(rx.contains("s00002,1\rr,000,1\rB0,0\r"));
+    EXPECT_TRUE(rx.endsWith("r,007,1\rB0,0\rs00003,1\r"));
+}
+
+TEST_F(ReadJob, OutputSplitAtRandomPointsGivesTheSameFiles)
+{
+    for (const QStringList &extra : {QStringList{"--chunk", "random:1-9", "--seed", "3", "--gap-us", "30"},
+                                     QStringList{"--chunk", "random:1-9", "--seed", "4", "--gap-us", "30", "--cr-only"},
+                                     QStringList{"--cr-only"}}) {
+        SCOPED_TRACE(extra.join(' ').toStdString());
+        SimDrive drive(DriveArgs(extra));
+        auto window = MakeWindow(drive.portPath());
+        TModalAnswerer answerer;
+        RunJob(drive, answerer, *window);
+        ASSERT_EQ(answerer.boxes.size(), 1u);
+        EXPECT_EQ(answerer.boxes[0].text, "Good read");
+        ExpectTrackFiles();
+    }
+}
+
+TEST_F(ReadJob, BadDumpsAreReportedAndKeepEverySectorAtItsOffset)
+{
+    SimDrive drive(DriveArgs({"--corrupt-dump", "2", "--short-dump", "4"}));
+    auto window = MakeWindow(drive.portPath());
+    TModalAnswerer answerer;
+    ASSERT_TRUE(Connect(*window, drive.portPath()));
+    FillRange(*window, {"0", "0", "0", "0", "4"});
+    StartJob(*window, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !answerer.boxes.empty(); }, 30000));
+
+    EXPECT_EQ(answerer.boxes[0].text, "Read done: 2 bad sectors");
+    const QStringList lines = LogText(*window).split('\n');
+    ASSERT_EQ(lines.size(), 6);
+    for (int s = 0; s < 5; ++s)
+        EXPECT_TRUE(lines[s].endsWith(s == 1 || s == 3 ? "..Bad" : "..Ok")) << lines[s].toStdString();
+
+    QByteArray expected;
+    for (int s = 0; s < 5; ++s)
+        expected += (s == 1 || s == 3) ? QByteArray(512, '\0') : SectorOf(image_, kHeads, kSectors, 0, 0, s);
+    EXPECT_EQ(ReadFile(work_.filePath("00_0000.trk")), expected);
+}
+
+TEST_F(ReadJob, RefusedSetUpSendsNothingAndArmsNothing)
+{
+    SimDrive drive(DriveArgs());
+    auto window = MakeWindow(drive.portPath());
+    TModalAnswerer answerer;
+    ASSERT_TRUE(Connect(*window, drive.portPath()));
+    window->AppendLog("kept\r\n");
+    FillRange(*window, {"1g", "1g", "0", "0", "0"});
+    window->cbCommand->setCurrentIndex(0);
+    window->Button4->setEnabled(true);
+    window->Button4->click();
+    ASSERT_EQ(answerer.boxes.size(), 1u);
+    EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(answerer.boxes[0].text.toStdString(),
+              "Start track \"1g\" is not a hexadecimal number of 1 to 8 digits up to 7FFFFFFF.");
+    EXPECT_EQ(window->Job.JobMode, 0);
+    EXPECT_TRUE(LogText(*window).startsWith("kept")) << "the log is not cleared";
+    Pump(200);
+    EXPECT_EQ(drive.received(), QByteArray()) << "nothing reaches the drive";
+    EXPECT_FALSE(QFile::exists(work_.filePath("00_0000.trk")));
+}
+
+TEST_F(ReadJob, StartWithoutCommandAsksForOne)
+{
+    SimDrive drive(DriveArgs());
+    auto window = MakeWindow(drive.portPath());
+    TModalAnswerer answerer;
+    ASSERT_TRUE(Connect(*window, drive.portPath()));
+    window->Button3->click();
+    window->Button4->click();
+    ASSERT_EQ(answerer.boxes.size(), 1u);
+    EXPECT_EQ(answerer.boxes[0].text, "Select command!");
+    EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::NoIcon);
+    EXPECT_TRUE(WaitUntil([&] { return drive.received() == QByteArray("\x1A/2\r"); }));
+    EXPECT_EQ(window->Job.JobMode, 0);
+}

@@ -1,0 +1,56 @@
+#pragma once
+// Drives the real main window on the offscreen platform: waits on the event loop, answers the
+// modal boxes and the file dialog the program opens, and connects it to a simulated drive.
+
+#include "app/Main.h"
+
+#include <QMessageBox>
+#include <QString>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// Runs the event loop until pred holds or timeoutMs passes; gives pred's last value.
+bool WaitUntil(const std::function<bool()> &pred, int timeoutMs = 15000);
+// Runs the event loop for about ms milliseconds.
+void Pump(int ms);
+
+struct TBoxSeen {
+    QString title, text;
+    QMessageBox::Icon icon;
+};
+
+// Closes every message box the program opens (with OK) and records it; answers the file
+// dialog with the path given (empty: cancel).
+class TModalAnswerer {
+public:
+    TModalAnswerer();
+    std::vector<TBoxSeen> boxes;
+    QString sourceFile;
+    int fileDialogs = 0;
+    // Called just before a box is closed, e.g. to check what was held back meanwhile.
+    std::function<void(const TBoxSeen &)> onBox;
+
+private:
+    QTimer timer_;
+};
+
+// A main window created with the given ports offered (KORVANE_PORTS) and shown.
+std::unique_ptr<TMainForm> MakeWindow(const QString &ports = {});
+// Picks the port, clicks Connect; true when the window is in its open state.
+bool Connect(TMainForm &window, const QString &port);
+// Types a line into the command line and presses Enter.
+void TypeLine(TMainForm &window, const QString &line);
+// The log's text, lines separated by '\n'.
+QString LogText(const TMainForm &window);
+
+// The address fields in the order a user must type them (the start fields overwrite the end ones).
+struct TRange {
+    QString track, endTrack, head, startSector, endSector, buffer = QStringLiteral("0");
+};
+void FillRange(TMainForm &window, const TRange &range);
+// Chooses Read (0) or Write (1), presses Enter T, waits for its prompt, presses Start.
+void StartJob(TMainForm &window, int command);
+// Bytes of one sector of an image of the given geometry.
+QByteArray SectorOf(const QByteArray &image, int heads, int sectorsPerTrack, int track, int head, int sector);

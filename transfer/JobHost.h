@@ -1,0 +1,21 @@
+#pragma once
+// What the job steps need of the window: the port, the log, the position fields and a box.
+
+#include <string>
+
+class TJobHost {
+public:
+    virtual ~TJobHost() = default;
+    // The text and one carriage return; nothing while the port is closed.
+    virtual void SendCommand(const std::string &text) = 0;
+    // The text unchanged; nothing while the port is closed.
+    virtual void SendRaw(const std::string &text) = 0;
+    // Appended to the end of the log as it stands.
+    virtual void AppendLog(const std::string &text) = 0;
+    // The track field, then the sector field.
+    virtual void ShowPosition(const std::string &track, const std::string &sector) = 0;
+    // The text of the Bytes field.
+    virtual std::string BytesText() = 0;
+    // A modal box; returns when the user has closed it.
+    virtual void ShowMessage(const std::string &text) = 0;
+};

@@ -1,0 +1,49 @@
+#pragma once
+// Setting a job up from the window's fields. Planning checks every field and computes the
+// record without touching the running job, so a refused set-up changes nothing; only a
+// complete set-up is armed.
+
+#include "transfer/JobState.h"
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+// The texts of the fields as typed.
+struct TJobFields {
+    std::string Track, EndTrack, Head, StartSector, EndSector, Bytes, Buffer;
+};
+
+struct TJobPlan {
+    std::int32_t CurTrack = 0, EndTrack = 0, HeadNo = 0, CurSector = 0, EndSector = 0;
+    std::int32_t TrackCount = 0, SectorsLeft = 0;
+    std::string BufferCmd;      // read
+    std::string UCmdArg;        // write
+    std::int32_t ByteCount = 0; // write
+};
+
+// A refused set-up; the message names the field or the figures.
+class ESetupError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// 1 to 8 hexadecimal digits, either case, surrounding spaces ignored, at most 7FFFFFFF.
+std::int32_t ReadAddressField(const char *fieldName, const std::string &text);
+
+TJobPlan PlanRead(const TJobFields &fields);
+TJobPlan PlanWrite(const TJobFields &fields);
+
+// Bytes of source data a write job of this plan reads: 512 per sector, ByteCount of the last.
+std::int64_t SourceBytesNeeded(const TJobPlan &plan);
+void CheckSourceData(const TJobPlan &plan, std::size_t sourceSize);
+
+// Closes a running job's track file and leaves the job idle.
+void EndJob(TJobState &job);
+// Arms a read job: creates the first track's file, then takes the plan. Raises (leaving the
+// job as it was) when the file cannot be created.
+void StartRead(TJobState &job, const TJobPlan &plan);
+// Arms a write job on the given source bytes (already checked against the plan).
+void StartWrite(TJobState &job, const TJobPlan &plan, std::string sourceData);
+// Opens the file of the current track and head; the next prompt performs step 1.
+void InitSaveTrack(TJobState &job);

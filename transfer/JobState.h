@@ -1,0 +1,34 @@
+#pragma once
+// The one transfer job the program runs at a time. It lives as long as the program; nothing
+// resets it between jobs, each field keeps its last value until a set-up or a step changes it.
+
+#include "transfer/JobFiles.h"
+
+#include <cstdint>
+#include <string>
+
+struct TJobState {
+    std::int32_t JobMode = 0;     // 0 idle, 1 read job, 2 write job
+    std::uint8_t JobStep = 0;     // step the next prompt runs: 1 to 4 in a read, 0 to 9 in a write
+    std::int32_t CurTrack = 0;
+    std::int32_t HeadNo = 0;      // head of the whole job
+    std::int32_t CurSector = 0;
+    std::int32_t EndTrack = 0;    // last track as typed; set-up arithmetic only
+    std::int32_t EndSector = 0;   // last sector of every track
+    std::int32_t TrackCount = 0;  // set-up arithmetic only
+    std::int32_t SectorsLeft = 0; // the job ends when a step brings it to exactly 0
+    std::string BufferCmd;        // read: the buffer display command
+    std::string UCmdArg;          // write: decimal text after "U"
+    std::int32_t ByteCount = 0;   // write: data bytes per sector
+    std::int32_t ByteIndex = 0;   // write: 1-based index of the next byte within the sector
+    std::int32_t DataOffset = 0;  // write: offset in SourceData of the current sector
+    std::string SourceData;       // write: every byte of the source file
+    TTrackFile TrackFile;         // read: the current track's file
+    std::int32_t BadSectors = 0;  // read: sectors whose dump was not complete
+};
+
+// 32-bit wrapping arithmetic, as the counters are specified, without signed overflow.
+inline std::int32_t Wrap(std::int64_t value)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+}
