@@ -1,7 +1,7 @@
 // The window as a serial console on a pseudo-terminal with the simulated drive at the far end.
 #include "WindowHarness.h"
 
-#include "SimDrive.h"
+#include "common/SimDrive.h"
 #include "link/SerialLink.h"
 
 #include <QCheckBox>

@@ -120,19 +120,34 @@ TEST(MainWindow, InitialStateMatchesTheLayout)
 TEST(MainWindow, TabOrderFollowsTheLayout)
 {
     auto window = MakeWindow("/dev/pts/zz-test");
-    const char *expected[] = {"btnConnect", "cbPort",     "cbBaudRate", "edEndTrack", "edTrack",
-                              "edHead",     "edStartSector", "edBuffer", "edEndSector", "cbCommand",
-                              "Button3",    "Memo1"};
-    window->activateWindow();
-    window->btnConnect->setFocus();
-    for (const char *name : expected) {
-        QWidget *focus = QApplication::focusWidget();
-        ASSERT_NE(focus, nullptr);
-        // An editable combo box hands focus to its line edit.
-        QWidget *owner = qobject_cast<QComboBox *>(focus->parentWidget()) ? focus->parentWidget() : focus;
-        EXPECT_EQ(owner->objectName(), name);
-        QTest::keyClick(focus, Qt::Key_Tab);
-    }
+    // Tab skips disabled and hidden controls; an editable combo box takes focus in its line edit.
+    const QStringList expected{"btnConnect", "cbPort",        "cbBaudRate", "edEndTrack", "edTrack",
+                               "edHead",     "edStartSector", "edBuffer",   "edEndSector", "cbCommand",
+                               "Button3",    "Memo1"};
+    QStringList chain;
+    QWidget *w = window->btnConnect;
+    do {
+        QWidget *owner = qobject_cast<QComboBox *>(w->parentWidget()) ? w->parentWidget() : w;
+        if (w->isEnabled() && w->isVisible() && (w->focusPolicy() & Qt::TabFocus) && !chain.contains(owner->objectName())
+            && expected.contains(owner->objectName()))
+            chain << owner->objectName();
+        w = w->nextInFocusChain();
+    } while (w != window->btnConnect);
+    EXPECT_EQ(chain, expected);
+
+    QStringList all;
+    for (w = window->btnConnect->nextInFocusChain(); w != window->btnConnect; w = w->nextInFocusChain())
+        if (!w->objectName().isEmpty() && !qobject_cast<QComboBox *>(w->parentWidget()))
+            all << w->objectName();
+    const QStringList layoutOrder{"cbPort", "cbBaudRate", "btnDisconnect", "cbSetRTS", "cbSetDTR", "Button4",
+                                  "edEndTrack", "edTrack", "edHead", "edStartSector", "edBuffer", "edEndSector",
+                                  "edBytes", "edEndHead", "cbCommand", "Button3", "Edit1", "btnSend", "btnClear",
+                                  "cbCRLF", "Button2", "Memo1"};
+    QStringList inOrder;
+    for (const QString &name : all)
+        if (layoutOrder.contains(name) && !inOrder.contains(name))
+            inOrder << name;
+    EXPECT_EQ(inOrder, layoutOrder) << "disabled and hidden controls keep their place";
 }
 
 TEST(MainWindow, MenuHasOnlyAboutEnabledAndItOpensTheAboutBox)

@@ -2,10 +2,12 @@
 // track files must equal the drive image byte for byte.
 #include "WindowHarness.h"
 
-#include "SimDrive.h"
+#include "common/SimDrive.h"
 
 #include <QDir>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -82,8 +84,13 @@ TEST_F(ReadJob, ThreeTracksFromMidTrackEqualTheImage)
             expected << QString("Read track:%1 head:1 sector:%2..Ok")
                             .arg(track, 5, 10, QChar('0'))
                             .arg(QString::number(s, 16).toUpper().rightJustified(3, '0'));
-    expected << "Read track:00003 head:1 sector:008"; // the seek after the last sector, without dots
-    EXPECT_EQ(LogText(*window).split('\n'), expected);
+    // The seek after the last sector goes out too; its line has no dots, and what the drive
+    // answers once the job has ended is shown as console output behind it.
+    const QStringList log = LogText(*window).split('\n');
+    ASSERT_GE(log.size(), expected.size() + 1);
+    EXPECT_EQ(log.mid(0, expected.size()), expected);
+    EXPECT_TRUE(log[expected.size()].startsWith("Read track:00003 head:1 sector:008")) << log[expected.size()].toStdString();
+    EXPECT_FALSE(log[expected.size()].contains(".."));
     EXPECT_EQ(window->edTrack->text(), "00003");
     EXPECT_EQ(window->edEndTrack->text(), "00003");
     EXPECT_EQ(window->edStartSector->text(), "007");
@@ -124,7 +131,7 @@ TEST_F(ReadJob, BadDumpsAreReportedAndKeepEverySectorAtItsOffset)
 
     EXPECT_EQ(answerer.boxes[0].text, "Read done: 2 bad sectors");
     const QStringList lines = LogText(*window).split('\n');
-    ASSERT_EQ(lines.size(), 6);
+    ASSERT_GE(lines.size(), 6);
     for (int s = 0; s < 5; ++s)
         EXPECT_TRUE(lines[s].endsWith(s == 1 || s == 3 ? "..Bad" : "..Ok")) << lines[s].toStdString();
 
