@@ -1,0 +1,49 @@
+// The drive's command interpreter: levels, seek/read/write of sectors, the
+// buffer display and the byte-by-byte data mode that fills the buffer.
+// Each item becomes one answer string (echo, answer lines, prompt).
+#pragma once
+
+#include "DiskImage.h"
+#include "Faults.h"
+#include "ItemSplitter.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace simdrive {
+
+class DriveConsole {
+public:
+    // image may be null: sector commands then answer an error line.
+    DriveConsole(DiskImage *image, bool crOnly, const FaultPlan &faults);
+
+    std::string answer(const Item &item);
+
+    bool inDataMode() const { return m_dataMode; }
+    char level() const { return m_level; }
+
+private:
+    void command(std::string_view line, std::string &out);
+    void dataLine(std::string_view line, std::string &out);
+    void seek(std::string_view args, std::string &out);
+    void transfer(char op, std::string_view args, std::string &out);
+    void error(std::string_view text, std::string &out) const;
+    void prompt(std::string &out) const;
+
+    DiskImage *m_image;
+    std::string_view m_eol;
+    const FaultPlan &m_faults;
+
+    char m_level = 'T';
+    bool m_seeked = false;
+    std::uint32_t m_track = 0;
+    std::uint32_t m_head = 0;
+    std::array<std::uint8_t, kSectorSize> m_buffer {};
+    bool m_dataMode = false;
+    std::size_t m_fill = 0;
+    std::uint64_t m_dumps = 0;
+};
+
+} // namespace simdrive

@@ -1,0 +1,36 @@
+// Deliberate misbehaviour of buffer displays, keyed by the display's number
+// (1-based count of B commands served). A new fault is one enum value, one row
+// in the option table (Options.cpp) and one case in BufferDump.cpp.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+namespace simdrive {
+
+enum class DumpFault {
+    CorruptDigit, // one data digit replaced by 'x', same length
+    Short,        // only the first half of the data lines
+};
+
+class FaultPlan {
+public:
+    void add(std::uint64_t dumpNumber, DumpFault fault) { m_dumps[dumpNumber].push_back(fault); }
+
+    bool has(std::uint64_t dumpNumber, DumpFault fault) const
+    {
+        const auto it = m_dumps.find(dumpNumber);
+        if (it == m_dumps.end())
+            return false;
+        for (DumpFault f : it->second)
+            if (f == fault)
+                return true;
+        return false;
+    }
+
+private:
+    std::map<std::uint64_t, std::vector<DumpFault>> m_dumps;
+};
+
+} // namespace simdrive

@@ -1,0 +1,60 @@
+// Writes the drive's answers to the master the way the options ask: one
+// write per answer, or split into chunks with pauses, or paced like a serial
+// line at a bit rate. Never blocks: the poll loop asks when to come back.
+#pragma once
+
+#include "Options.h"
+#include "Rng.h"
+
+#include <chrono>
+#include <cstddef>
+#include <deque>
+#include <optional>
+#include <string>
+
+namespace simdrive {
+
+using Clock = std::chrono::steady_clock;
+
+class LineWriter {
+public:
+    LineWriter(const ChunkPolicy &chunk, std::uint64_t seed, long gapUs, std::uint32_t baud);
+
+    void setFd(int fd) { m_fd = fd; }
+
+    // Queues one answer; it is cut into chunks now so sizes follow the seed.
+    void enqueue(std::string piece);
+
+    // Writes whatever may be written at `now`. False on a write error other
+    // than a full line (the caller decides what a dead line means).
+    bool pump(Clock::time_point now);
+
+    bool idle() const { return m_chunks.empty(); }
+    // True when the last write found the line full: wait for POLLOUT.
+    bool blocked() const { return m_blocked; }
+    // When pump() wants to run again by itself (a gap or the bit rate).
+    std::optional<Clock::time_point> wakeAt() const;
+
+    void discard() { m_chunks.clear(); m_offset = 0; m_blocked = false; }
+
+private:
+    std::size_t nextChunkSize();
+    void refillTokens(Clock::time_point now);
+
+    int m_fd = -1;
+    ChunkPolicy m_policy;
+    Rng m_rng;
+    Clock::duration m_gap;
+    double m_bytesPerSecond = 0; // 0: unpaced
+    double m_tokens = 0;
+    double m_tokenCap = 0;
+    double m_sliceBytes = 0;
+    Clock::time_point m_lastRefill;
+
+    std::deque<std::string> m_chunks;
+    std::size_t m_offset = 0; // into m_chunks.front()
+    bool m_blocked = false;
+    Clock::time_point m_notBefore {};
+};
+
+} // namespace simdrive

@@ -1,0 +1,52 @@
+// The single-threaded poll loop: reads the program's bytes from the master,
+// logs them, turns them into items, queues the answers and writes them out
+// until a stop signal. Also carries out --stop-after and --hangup-after.
+#pragma once
+
+#include "DriveConsole.h"
+#include "ItemSplitter.h"
+#include "LineWriter.h"
+#include "Options.h"
+#include "PtyPair.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace simdrive {
+
+class Session {
+public:
+    // rxLogFd may be -1.
+    Session(const Options &options, PtyPair &pty, DriveConsole &console, int rxLogFd);
+
+    // Returns the exit code once SIGTERM/SIGINT arrived.
+    int run();
+
+private:
+    enum class State {
+        Serving,
+        HangingUp, // answers of the last item still on their way to the reader
+        HungUp,    // our ends closed; only waiting to be stopped
+    };
+
+    void readMaster();
+    void handleBytes(const char *data, std::size_t size);
+    void handleItem(const Item &item);
+    void continueHangUp(Clock::time_point now);
+    void hangUpNow(const char *why);
+    int pollTimeoutMs(Clock::time_point now) const;
+
+    const Options &m_options;
+    PtyPair &m_pty;
+    DriveConsole &m_console;
+    int m_rxLog;
+    ItemSplitter m_splitter;
+    LineWriter m_writer;
+
+    State m_state = State::Serving;
+    std::uint64_t m_items = 0;
+    Clock::time_point m_hangUpDeadline {};
+    std::optional<Clock::time_point> m_drainedSince;
+};
+
+} // namespace simdrive
