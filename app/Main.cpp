@@ -262,6 +262,11 @@ int TMainForm::JobMode() const
     return Job.JobMode;
 }
 
+bool TMainForm::AwaitsDump() const
+{
+    return Job.JobMode == 1 && Job.JobStep == 4;
+}
+
 void TMainForm::Raspred()
 {
     ::Raspred(Job, ReplyText, *this);

@@ -73,7 +73,7 @@ public:
     // The grid viewer, shown by "Redactor".
     TForm1 *Form1 = nullptr;
 
-    // Everything the drive has sent since the read job last emptied it.
+    // What the drive has sent since the read job last emptied it, kept while the job awaits its dump.
     std::string ReplyText;
     // The transfer job.
     TJobState Job;
@@ -88,6 +88,7 @@ public:
 
     // TReceiveTarget: what the receive rules use.
     int JobMode() const override;
+    bool AwaitsDump() const override;
     void Raspred() override;
     void ShowReceived(std::string_view chunk) override;
 

@@ -4,7 +4,10 @@ void TReceiveRules::Receive(std::string_view raw, bool crlf, std::string &replyT
 {
     if (raw.empty())
         return;
-    replyText.append(raw);
+    if (target.AwaitsDump())
+        replyText.append(raw);
+    else
+        replyText.clear();
 
     std::string_view chunk = raw;
     if (lineFeedAdded_ && chunk.front() == '\n')

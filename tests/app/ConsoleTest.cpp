@@ -103,12 +103,10 @@ TEST(Console, TypedCommandShowsTheDrivesAnswerAndPromptInTheLog)
     const QString log = LogText(*window);
     EXPECT_TRUE(log.startsWith("/2\n2>hello\n")) << log.toStdString();
     EXPECT_TRUE(log.contains("Error")) << "an unknown command gets an error line";
-    EXPECT_EQ(window->ReplyText.rfind("/2\r\n2>hello\r\n", 0), 0u) << window->ReplyText;
-    EXPECT_EQ(window->ReplyText.find("\n\n"), std::string::npos);
+    EXPECT_EQ(window->ReplyText, "") << "no job awaits a dump: nothing is kept";
 
     window->btnClear->click();
     EXPECT_TRUE(LogText(*window).isEmpty());
-    EXPECT_FALSE(window->ReplyText.empty()) << "Clear Memo leaves what was received";
 }
 
 TEST(Console, ChunksSplitAnywhereShowTheSameLog)
@@ -119,7 +117,6 @@ TEST(Console, ChunksSplitAnywhereShowTheSameLog)
     TypeLine(*window, "/2");
     EXPECT_TRUE(WaitUntil([&] { return LogText(*window).endsWith("2>"); }));
     EXPECT_EQ(LogText(*window), "/2\n2>");
-    EXPECT_EQ(window->ReplyText, "/2\r2>") << "no line feed the drive never sent";
 }
 
 TEST(Console, PortErrorsGiveTheirOwnMessageAndLeaveTheClosedState)

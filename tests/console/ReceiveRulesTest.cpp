@@ -14,12 +14,14 @@ namespace {
 // Stands in for the job dispatcher only; the log text comes from the real decoder.
 struct Target : TReceiveTarget {
     int mode = 0;
+    bool awaitsDump = true;
     int dispatches = 0;
     std::function<void()> onDispatch;
     TLogDecoder decoder;
     QString log;
 
     int JobMode() const override { return mode; }
+    bool AwaitsDump() const override { return awaitsDump; }
     void Raspred() override
     {
         ++dispatches;
@@ -107,6 +109,20 @@ TEST(ReceiveRules, ReplyTextHoldsExactlyTheBytesSentAndTheLogShowsLines)
         EXPECT_EQ(out.reply, sent) << c.name << ": no added line feed is stored";
         EXPECT_EQ(out.log, c.log) << c.name;
     }
+}
+
+TEST(ReceiveRules, ReceivedTextIsLetGoWhenNoDumpIsAwaited)
+{
+    Target target;
+    std::string reply = "old";
+    TReceiveRules rules;
+    target.awaitsDump = false;
+    rules.Receive("echo\r\n2>", true, reply, target);
+    EXPECT_EQ(reply, "");
+    target.awaitsDump = true;
+    rules.Receive("B0,0\r", true, reply, target);
+    rules.Receive("\n", true, reply, target);
+    EXPECT_EQ(reply, "B0,0\r\n");
 }
 
 TEST(ReceiveRules, DuringAJobNothingIsShownButEverythingIsStored)

@@ -39,8 +39,15 @@ std::string renderDump(const DumpRequest &request, const FaultPlan &faults)
     const int digits = offsetDigits(request.eol);
     const int prefixWidth = digits + 1;
     const bool isShort = faults.has(request.number, DumpFault::Short);
-    const std::size_t lines = isShort ? kDataLines / 2 : kDataLines;
-    const std::size_t corruptLine = std::size_t((request.number * 7 + 11) % lines);
+    const bool garbled = faults.has(request.number, DumpFault::Garbled);
+    std::size_t lines = isShort ? kDataLines / 2 : kDataLines;
+    if (faults.has(request.number, DumpFault::Long))
+        lines += 8;
+    if (faults.has(request.number, DumpFault::Empty))
+        lines = 0;
+    const std::size_t corruptLine = lines ? std::size_t((request.number * 7 + 11) % lines) : 0;
+    static constexpr char kGarbage[] = {'x', 'a', '\0', '\xFF', '-', '\n'};
+    std::size_t digitCount = 0;
 
     std::string out;
     out.reserve(64 + kDataLines * (std::size_t(prefixWidth) + kBytesPerLine * 3 + 2));
@@ -64,11 +71,15 @@ std::string renderDump(const DumpRequest &request, const FaultPlan &faults)
         out.push_back(':');
         for (std::size_t i = 0; i < kBytesPerLine; ++i) {
             out.push_back(' ');
-            appendHex(out, request.data[line * kBytesPerLine + i], 2);
+            appendHex(out, request.data[(line * kBytesPerLine + i) % kSectorSize], 2);
+            for (std::size_t d = out.size() - 2; garbled && d < out.size(); ++d)
+                if (++digitCount % 5 == 0)
+                    out[d] = kGarbage[(digitCount / 5) % sizeof kGarbage];
         }
         if (line == corruptLine && faults.has(request.number, DumpFault::CorruptDigit))
             out[corruptPosition(request.number, lineStart, prefixWidth)] = 'x';
-        out += request.eol;
+        if (line + 1 < lines || !faults.has(request.number, DumpFault::GluedPrompt))
+            out += request.eol;
     }
     return out;
 }

@@ -1,6 +1,7 @@
 #include "DriveConsole.h"
 
 #include "BufferDump.h"
+#include "ConsoleFlood.h"
 
 #include <optional>
 
@@ -114,6 +115,8 @@ void DriveConsole::command(std::string_view line, std::string &out)
 {
     if (line.empty())
         return;
+    if (m_floodBytes > 0 && line == "flood")
+        return appendConsoleText(out, m_floodBytes, m_eol);
     const char op = line[0];
     const std::string_view args = line.substr(1);
 

@@ -21,6 +21,10 @@ public:
 
     std::string answer(const Item &item);
 
+    // With bytes > 0 the command "flood" answers that many bytes of console
+    // text before its prompt; 0 (the default) leaves it an unknown command.
+    void setFloodBytes(std::uint64_t bytes) { m_floodBytes = bytes; }
+
     bool inDataMode() const { return m_dataMode; }
     char level() const { return m_level; }
 
@@ -44,6 +48,7 @@ private:
     bool m_dataMode = false;
     std::size_t m_fill = 0;
     std::uint64_t m_dumps = 0;
+    std::uint64_t m_floodBytes = 0;
 };
 
 } // namespace simdrive

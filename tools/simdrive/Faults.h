@@ -12,6 +12,10 @@ namespace simdrive {
 enum class DumpFault {
     CorruptDigit, // one data digit replaced by 'x', same length
     Short,        // only the first half of the data lines
+    Garbled,      // every fifth data digit replaced by a byte that is no digit (never CR or '>')
+    Long,         // eight more data lines than a sector holds
+    Empty,        // the header lines and no data line
+    GluedPrompt,  // the last data line without its line end, so the prompt follows the data
 };
 
 class FaultPlan {

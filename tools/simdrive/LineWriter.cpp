@@ -31,17 +31,21 @@ std::size_t LineWriter::nextChunkSize()
 
 void LineWriter::enqueue(std::string piece)
 {
-    if (piece.empty())
+    if (piece.empty()) {
+        ++m_piecesWritten;
+        m_lastPieceAt = Clock::now();
         return;
+    }
     if (m_policy.mode == ChunkPolicy::Mode::Whole) {
-        m_chunks.push_back(std::move(piece));
+        m_chunks.push_back({std::move(piece), true});
         return;
     }
     for (std::size_t pos = 0; pos < piece.size();) {
         const std::size_t n = std::min(nextChunkSize(), piece.size() - pos);
-        m_chunks.push_back(piece.substr(pos, n));
+        m_chunks.push_back({piece.substr(pos, n), false});
         pos += n;
     }
+    m_chunks.back().endsPiece = true;
 }
 
 void LineWriter::refillTokens(Clock::time_point now)
@@ -56,7 +60,7 @@ bool LineWriter::pump(Clock::time_point now)
     while (!m_chunks.empty() && m_fd >= 0) {
         if (now < m_notBefore)
             return true;
-        const std::string &chunk = m_chunks.front();
+        const std::string &chunk = m_chunks.front().bytes;
         std::size_t n = chunk.size() - m_offset;
 
         if (m_bytesPerSecond > 0) {
@@ -87,6 +91,10 @@ bool LineWriter::pump(Clock::time_point now)
             m_tokens -= double(written);
 
         if (m_offset == chunk.size()) {
+            if (m_chunks.front().endsPiece) {
+                ++m_piecesWritten;
+                m_lastPieceAt = Clock::now();
+            }
             m_chunks.pop_front();
             m_offset = 0;
             if (m_gap.count() > 0)

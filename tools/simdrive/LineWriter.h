@@ -24,6 +24,10 @@ public:
 
     // Queues one answer; it is cut into chunks now so sizes follow the seed.
     void enqueue(std::string piece);
+    // Answers whose last byte has been written (an empty one counts at once),
+    // and when the last of them was.
+    std::uint64_t piecesWritten() const { return m_piecesWritten; }
+    Clock::time_point lastPieceWrittenAt() const { return m_lastPieceAt; }
 
     // Writes whatever may be written at `now`. False on a write error other
     // than a full line (the caller decides what a dead line means).
@@ -51,8 +55,14 @@ private:
     double m_sliceBytes = 0;
     Clock::time_point m_lastRefill;
 
-    std::deque<std::string> m_chunks;
-    std::size_t m_offset = 0; // into m_chunks.front()
+    struct Chunk {
+        std::string bytes;
+        bool endsPiece = false;
+    };
+    std::deque<Chunk> m_chunks;
+    std::size_t m_offset = 0; // into m_chunks.front().bytes
+    std::uint64_t m_piecesWritten = 0;
+    Clock::time_point m_lastPieceAt {};
     bool m_blocked = false;
     Clock::time_point m_notBefore {};
 };

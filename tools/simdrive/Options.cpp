@@ -14,6 +14,10 @@ struct FaultOption {
 constexpr FaultOption kFaultOptions[] = {
     {"--corrupt-dump", DumpFault::CorruptDigit},
     {"--short-dump", DumpFault::Short},
+    {"--garble-dump", DumpFault::Garbled},
+    {"--long-dump", DumpFault::Long},
+    {"--empty-dump", DumpFault::Empty},
+    {"--glue-prompt", DumpFault::GluedPrompt},
 };
 
 bool parseUnsigned(std::string_view text, std::uint64_t &out)
@@ -100,9 +104,16 @@ const char *usageText()
            "  --baud R                        pace output like a line at R bit/s\n"
            "  --corrupt-dump K[,K...]         K-th buffer display gets one digit replaced by 'x'\n"
            "  --short-dump K[,K...]           K-th buffer display stops after half its data lines\n"
+           "  --garble-dump K[,K...]          K-th buffer display has every fifth digit garbled\n"
+           "  --long-dump K[,K...]            K-th buffer display has eight data lines too many\n"
+           "  --empty-dump K[,K...]           K-th buffer display has no data lines\n"
+           "  --glue-prompt K[,K...]          K-th buffer display ends without a line end before the prompt\n"
            "  --stop-after N                  after N items, answer nothing more\n"
            "  --hangup-after N                after N items, hang up the line (keeps running until signalled)\n"
            "  --rx-log FILE                   append every received byte to FILE\n"
+           "  --turnaround-log FILE           per answer, \"<kind> <ns>\" from its prompt written to the\n"
+           "                                  program's next bytes read (kind L line, F lone LF, Z Ctrl-Z)\n"
+           "  --flood N                       the command \"flood\" answers N bytes of console text\n"
            "  --trace                         log items and answers to stderr\n"
            "Prints the pseudo-terminal's path on the first stdout line; exits 0 on SIGTERM/SIGINT.\n";
 }
@@ -199,6 +210,18 @@ std::optional<Options> parseOptions(int argc, char **argv, std::string &error, b
             if (v.empty())
                 return bad(v);
             o.rxLogPath = std::string(v);
+        } else if (name == "--turnaround-log") {
+            if (!value(v))
+                return std::nullopt;
+            if (v.empty())
+                return bad(v);
+            o.turnaroundLogPath = std::string(v);
+        } else if (name == "--flood") {
+            if (!value(v))
+                return std::nullopt;
+            if (!parseUnsigned(v, n) || n == 0 || n > (std::uint64_t(1) << 32))
+                return bad(v);
+            o.floodBytes = n;
         } else {
             const FaultOption *fault = nullptr;
             for (const FaultOption &f : kFaultOptions)

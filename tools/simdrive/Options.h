@@ -36,6 +36,8 @@ struct Options {
     std::optional<std::uint64_t> stopAfter;
     std::optional<std::uint64_t> hangupAfter;
     std::string rxLogPath;
+    std::string turnaroundLogPath;
+    std::uint64_t floodBytes = 0;
     bool trace = false;
 };
 

@@ -37,9 +37,10 @@ const char *kindName(Item::Kind kind)
 
 } // namespace
 
-Session::Session(const Options &options, PtyPair &pty, DriveConsole &console, int rxLogFd)
+Session::Session(const Options &options, PtyPair &pty, DriveConsole &console, int rxLogFd,
+                 TurnaroundLog *turnaround)
     : m_options(options), m_pty(pty), m_console(console), m_rxLog(rxLogFd),
-      m_writer(options.chunk, options.seed, options.gapUs, options.baud)
+      m_writer(options.chunk, options.seed, options.gapUs, options.baud), m_turnaround(turnaround)
 {
     m_writer.setFd(m_pty.master());
     if (m_options.hangupAfter && *m_options.hangupAfter == 0) {
@@ -76,6 +77,8 @@ int Session::run()
             logLine(std::string("write: ") + std::strerror(errno));
             hangUpNow("write failed");
         }
+        if (m_turnaround)
+            noteAnswersWritten();
         if (m_state == State::HangingUp)
             continueHangUp(now);
     }
@@ -110,6 +113,8 @@ void Session::readMaster()
     }
     if (n == 0)
         return;
+    if (m_turnaround)
+        m_turnaround->bytesRead(Clock::now(), !m_writer.idle());
     if (m_rxLog >= 0) {
         [[maybe_unused]] const ssize_t w = ::write(m_rxLog, buffer, std::size_t(n));
     }
@@ -145,6 +150,8 @@ void Session::handleItem(const Item &item)
     std::string answer = m_console.answer(item);
     if (m_options.trace)
         logLine("answer \"" + escaped(answer) + "\"");
+    if (m_turnaround)
+        m_answerKinds.push_back(item.kind);
     m_writer.enqueue(std::move(answer));
 
     if (m_options.hangupAfter && m_items >= *m_options.hangupAfter) {
@@ -152,6 +159,20 @@ void Session::handleItem(const Item &item)
         m_hangUpDeadline = Clock::now() + kHangUpPatience;
         m_drainedSince.reset();
     }
+}
+
+void Session::noteAnswersWritten()
+{
+    if (m_writer.piecesWritten() == m_answersNoted)
+        return;
+    Item::Kind kind = Item::Kind::Line;
+    while (m_answersNoted < m_writer.piecesWritten() && !m_answerKinds.empty()) {
+        kind = m_answerKinds.front();
+        m_answerKinds.pop_front();
+        ++m_answersNoted;
+    }
+    m_answersNoted = m_writer.piecesWritten();
+    m_turnaround->answerWritten(m_writer.lastPieceWrittenAt(), kind, !m_writer.idle());
 }
 
 void Session::continueHangUp(Clock::time_point now)

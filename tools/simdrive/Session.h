@@ -1,6 +1,7 @@
 // The single-threaded poll loop: reads the program's bytes from the master,
 // logs them, turns them into items, queues the answers and writes them out
-// until a stop signal. Also carries out --stop-after and --hangup-after.
+// until a stop signal. Also carries out --stop-after and --hangup-after, and
+// feeds the turnaround log when there is one.
 #pragma once
 
 #include "DriveConsole.h"
@@ -8,16 +9,19 @@
 #include "LineWriter.h"
 #include "Options.h"
 #include "PtyPair.h"
+#include "TurnaroundLog.h"
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 
 namespace simdrive {
 
 class Session {
 public:
-    // rxLogFd may be -1.
-    Session(const Options &options, PtyPair &pty, DriveConsole &console, int rxLogFd);
+    // rxLogFd may be -1, turnaround null.
+    Session(const Options &options, PtyPair &pty, DriveConsole &console, int rxLogFd,
+            TurnaroundLog *turnaround = nullptr);
 
     // Returns the exit code once SIGTERM/SIGINT arrived.
     int run();
@@ -35,6 +39,7 @@ private:
     void continueHangUp(Clock::time_point now);
     void hangUpNow(const char *why);
     int pollTimeoutMs(Clock::time_point now) const;
+    void noteAnswersWritten();
 
     const Options &m_options;
     PtyPair &m_pty;
@@ -42,6 +47,9 @@ private:
     int m_rxLog;
     ItemSplitter m_splitter;
     LineWriter m_writer;
+    TurnaroundLog *m_turnaround;
+    std::deque<Item::Kind> m_answerKinds; // of answers queued and not yet written
+    std::uint64_t m_answersNoted = 0;
 
     State m_state = State::Serving;
     std::uint64_t m_items = 0;

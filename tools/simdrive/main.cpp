@@ -12,6 +12,7 @@
 #include "Session.h"
 #include "StopSignal.h"
 #include "Trace.h"
+#include "TurnaroundLog.h"
 
 #include <cstdio>
 #include <fcntl.h>
@@ -58,6 +59,12 @@ int main(int argc, char **argv)
         }
     }
 
+    TurnaroundLog turnaround;
+    if (!options->turnaroundLogPath.empty() && !turnaround.open(options->turnaroundLogPath, error)) {
+        logLine(error);
+        return 1;
+    }
+
     PtyPair pty;
     if (!pty.open(error)) {
         logLine(error);
@@ -68,7 +75,9 @@ int main(int argc, char **argv)
     std::fflush(stdout);
 
     DriveConsole console(image.get(), options->crOnly, options->faults);
-    Session session(*options, pty, console, rxLog);
+    console.setFloodBytes(options->floodBytes);
+    Session session(*options, pty, console, rxLog,
+                    options->turnaroundLogPath.empty() ? nullptr : &turnaround);
     const int code = session.run();
     if (rxLog >= 0)
         ::close(rxLog);

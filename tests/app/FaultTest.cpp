@@ -1,0 +1,201 @@
+// Faults of the line and the drive during jobs: nothing stored is lost, nothing crashes, and
+// the user is told plainly.
+#include "WindowHarness.h"
+
+#include "common/SimDrive.h"
+#include "link/SerialLink.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <csignal>
+
+namespace {
+
+constexpr int kTracks = 2, kHeads = 1, kSectors = 16;
+
+class Faults : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(work_.isValid());
+        previous_ = QDir::currentPath();
+        QDir::setCurrent(work_.path());
+        imagePath_ = work_.filePath("disk.img");
+        image_ = MakeRandomBytes(qsizetype(kTracks) * kHeads * kSectors * 512, 77);
+        WriteFile(imagePath_, image_);
+    }
+    void TearDown() override { QDir::setCurrent(previous_); }
+
+    QStringList DriveArgs(const QStringList &extra = {}) const
+    {
+        return QStringList{"--image", imagePath_, "--geometry", QString("%1,%2,%3").arg(kTracks).arg(kHeads).arg(kSectors)}
+               + extra;
+    }
+    QByteArray Sectors(int track, int first, int count) const
+    {
+        QByteArray bytes;
+        for (int s = first; s < first + count; ++s)
+            bytes += SectorOf(image_, kHeads, kSectors, track, 0, s);
+        return bytes;
+    }
+    // Waits until the program has sent nothing more for a while.
+    static void WaitQuiet(const SimDrive &drive)
+    {
+        qsizetype last = -1;
+        int quiet = 0;
+        WaitUntil([&] {
+            const qsizetype now = drive.received().size();
+            quiet = now == last ? quiet + 1 : 0;
+            last = now;
+            Pump(20);
+            return quiet > 15;
+        });
+    }
+
+    QTemporaryDir work_;
+    QString previous_, imagePath_;
+    QByteArray image_;
+};
+
+} // namespace
+
+TEST_F(Faults, DriveThatStopsAnsweringLeavesTheJobWaitingAndEveryLoggedSectorStored)
+{
+    // Items: Ctrl-Z, "/2", then three per sector: it falls silent during sector 6.
+    SimDrive drive(DriveArgs({"--stop-after", "19"}));
+    QByteArray stored;
+    {
+        auto window = MakeWindow(drive.portPath());
+        TModalAnswerer answerer;
+        ASSERT_TRUE(Connect(*window, drive.portPath()));
+        FillRange(*window, {"0", "0", "0", "0", "F"});
+        StartJob(*window, 0);
+        WaitQuiet(drive);
+
+        EXPECT_TRUE(answerer.boxes.empty());
+        EXPECT_EQ(window->Job.JobMode, 1) << "the job waits";
+        bool timerRan = false;
+        QTimer::singleShot(0, [&] { timerRan = true; });
+        EXPECT_TRUE(WaitUntil([&] { return timerRan; }, 2000)) << "the window stays responsive";
+        window->btnClear->click();
+        EXPECT_TRUE(LogText(*window).isEmpty());
+        EXPECT_EQ(window->Job.JobMode, 1);
+        stored = ReadFile("00_0000.trk");
+        EXPECT_EQ(stored, Sectors(0, 0, 5)) << "five sectors logged Ok are in the file";
+    } // closing the program mid-job
+    EXPECT_EQ(ReadFile("00_0000.trk"), stored);
+}
+
+TEST_F(Faults, WriteJobWithASilentDriveWaitsAndClosesCleanly)
+{
+    SimDrive drive(DriveArgs({"--stop-after", "2000"}));
+    auto window = MakeWindow(drive.portPath());
+    TModalAnswerer answerer;
+    const QByteArray data = MakeRandomBytes(4 * 512, 8);
+    answerer.sourceFile = work_.filePath("source.bin");
+    WriteFile(answerer.sourceFile, data);
+    ASSERT_TRUE(Connect(*window, drive.portPath()));
+    FillRange(*window, {"0", "0", "0", "0", "3"});
+    StartJob(*window, 1);
+    WaitQuiet(drive);
+    EXPECT_EQ(window->Job.JobMode, 2);
+    EXPECT_EQ(LogText(*window).count("...Ok"), 1) << LogText(*window).toStdString();
+    window.reset();
+    QByteArray expected = image_;
+    expected.replace(0, 512, data.left(512));
+    EXPECT_EQ(ReadFile(imagePath_), expected) << "one sector written, nothing else touched";
+}
+
+TEST_F(Faults, LineLostMidJobShowsOneErrorClosesThePortAndKeepsTheFiles)
+{
+    SimDrive drive(DriveArgs({"--hangup-after", "20"}));
+    SimDrive spare(DriveArgs());
+    auto window = MakeWindow(drive.portPath() + ":" + spare.portPath());
+    TModalAnswerer answerer;
+    ASSERT_TRUE(Connect(*window, drive.portPath()));
+    FillRange(*window, {"0", "0", "0", "0", "F"});
+    StartJob(*window, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !answerer.boxes.empty(); }, 20000));
+    Pump(300);
+
+    ASSERT_EQ(answerer.boxes.size(), 1u) << "one error, not a flood";
+    EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Critical);
+    EXPECT_TRUE(answerer.boxes[0].text.contains("lost")) << answerer.boxes[0].text.toStdString();
+    EXPECT_TRUE(window->btnConnect->isEnabled());
+    EXPECT_FALSE(window->btnDisconnect->isEnabled());
+    EXPECT_FALSE(window->Edit1->isEnabled());
+    EXPECT_FALSE(window->SerialLink1->PortConnected());
+    EXPECT_EQ(window->Job.JobMode, 1) << "the job stays as it is";
+
+    const int ok = LogText(*window).count("..Ok");
+    EXPECT_GE(ok, 5);
+    EXPECT_EQ(ReadFile("00_0000.trk"), Sectors(0, 0, ok));
+
+    EXPECT_TRUE(Connect(*window, spare.portPath())) << "reconnecting works";
+    window->btnDisconnect->click();
+}
+
+TEST_F(Faults, KilledProgramLeavesEverySectorItLoggedInTheFile)
+{
+    SimDrive drive(DriveArgs({"--baud", "460800"}));
+    QProcess runner;
+    runner.setWorkingDirectory(work_.path());
+    runner.start(KORVANE_JOBRUNNER_PATH, {drive.portPath(), "0", "1", "0", "0", "F"});
+    ASSERT_TRUE(runner.waitForStarted());
+    QByteArray log;
+    ASSERT_TRUE(WaitUntil([&] {
+        log += runner.readAllStandardOutput();
+        return log.count("Ok\r\n") >= 6;
+    }, 60000)) << log.toStdString();
+    ::kill(static_cast<pid_t>(runner.processId()), SIGKILL);
+    ASSERT_TRUE(runner.waitForFinished());
+    log += runner.readAllStandardOutput();
+
+    const int ok = log.count("Ok\r\n");
+    const QByteArray file = ReadFile(work_.filePath("00_0000.trk"));
+    ASSERT_GE(file.size(), ok * 512) << "every sector the log showed as stored";
+    EXPECT_EQ(file.size() % 512, 0);
+    EXPECT_EQ(file, Sectors(0, 0, int(file.size() / 512)));
+}
+
+TEST_F(Faults, BadDumpsOfEveryKindAreReportedAndGoodOnesExact)
+{
+    struct Case {
+        const char *option;
+        bool good;
+    };
+    const Case cases[] = {
+        {"--corrupt-dump", false}, {"--garble-dump", false}, {"--short-dump", false},
+        {"--empty-dump", false},   {"--long-dump", true},    {"--glue-prompt", true},
+    };
+    QStringList faults;
+    for (int k = 0; k < int(std::size(cases)); ++k)
+        faults << cases[k].option << QString::number(2 * k + 2); // every second sector
+    for (const QStringList &lines : {QStringList{}, QStringList{"--cr-only"}}) {
+        SCOPED_TRACE(lines.join(' ').toStdString());
+        SimDrive drive(DriveArgs(faults + lines + QStringList{"--chunk", "random:1-200", "--gap-us", "20"}));
+        auto window = MakeWindow(drive.portPath());
+        TModalAnswerer answerer;
+        ASSERT_TRUE(Connect(*window, drive.portPath()));
+        FillRange(*window, {"0", "0", "0", "0", "B"});
+        StartJob(*window, 0);
+        ASSERT_TRUE(WaitUntil([&] { return !answerer.boxes.empty(); }, 30000));
+
+        const QStringList log = LogText(*window).split('\n');
+        QByteArray expected;
+        int bad = 0;
+        for (int s = 0; s < 12; ++s) {
+            const bool good = s % 2 == 0 || cases[s / 2].good;
+            bad += !good;
+            EXPECT_TRUE(log[s].endsWith(good ? "..Ok" : "..Bad")) << s << ": " << log[s].toStdString();
+            expected += good ? Sectors(0, s, 1) : QByteArray(512, '\0');
+        }
+        EXPECT_EQ(ReadFile("00_0000.trk"), expected);
+        EXPECT_EQ(answerer.boxes[0].text, QString("Read done: %1 bad sectors").arg(bad));
+    }
+}

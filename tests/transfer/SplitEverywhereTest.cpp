@@ -1,0 +1,76 @@
+// The drive's answer to a buffer display split in two at every possible point, through the
+// receive rules and the read step: the stored sector is the same every time.
+#include "link/ReceiveRules.h"
+#include "transfer/Dispatcher.h"
+#include "transfer/HexCodec.h"
+#include "transfer/JobSetup.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+namespace {
+
+struct Host : TJobHost, TReceiveTarget {
+    TJobState job;
+    std::string reply;
+    std::string log;
+    void SendCommand(const std::string &) override {}
+    void SendRaw(const std::string &) override {}
+    void AppendLog(const std::string &text) override { log += text; }
+    void ShowPosition(const std::string &, const std::string &) override {}
+    std::string BytesText() override { return "512"; }
+    void ShowMessage(const std::string &) override {}
+    int JobMode() const override { return job.JobMode; }
+    bool AwaitsDump() const override { return job.JobMode == 1 && job.JobStep == 4; }
+    void Raspred() override { ::Raspred(job, reply, *this); }
+    void ShowReceived(std::string_view) override {}
+};
+
+std::string Dump(const std::string &sector, const std::string &eol)
+{
+    std::string text = "B0,0" + eol + "Buffer0,0" + eol + "Offs   00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F" + eol;
+    for (int line = 0; line < 32; ++line) {
+        std::string prefix = HexText(line * 16, eol.size() == 2 ? 5 : 6) + ":";
+        text += prefix;
+        for (int i = 0; i < 16; ++i)
+            text += " " + HexText(static_cast<unsigned char>(sector[line * 16 + i]), 2);
+        text += eol;
+    }
+    return text + "2>";
+}
+
+std::string FileBytes(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+} // namespace
+
+TEST(SplitEverywhere, EverySplitOfTheAnswerStoresTheSameSector)
+{
+    ASSERT_EQ(chdir(testing::TempDir().c_str()), 0);
+    std::string sector;
+    for (int i = 0; i < 512; ++i)
+        sector += static_cast<char>((i * 151 + 7) & 0xFF); // 0, CR, LF, 26 and '>' among them
+    const TJobPlan plan = PlanRead({"0", "0", "0", "0", "1", "512", "0"});
+
+    for (const std::string eol : {"\r\n", "\r"}) {
+        const std::string answer = Dump(sector, eol);
+        for (std::size_t split = 0; split <= answer.size(); ++split) {
+            Host host;
+            StartRead(host.job, plan);
+            host.job.JobStep = 4; // the display command has just gone out
+            TReceiveRules rules;
+            rules.Receive(answer.substr(0, split), true, host.reply, host);
+            rules.Receive(answer.substr(split), true, host.reply, host);
+            ASSERT_EQ(host.job.SectorsLeft, 1) << "split " << split << ": one prompt, one store";
+            ASSERT_EQ(host.log.substr(0, 4), "Ok\r\n") << "split " << split;
+            host.job.TrackFile.Close();
+            ASSERT_EQ(FileBytes("00_0000.trk"), sector) << "split " << split << (eol.size() == 1 ? " CR only" : "");
+        }
+    }
+}
