@@ -3,6 +3,7 @@
 #include "link/SerialLink.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -42,6 +43,8 @@ QLabel *Caption(QWidget *parent, const char *name, const char *text, int left, i
 {
     auto *label = Place<QLabel>(parent, name, left, top, width, height);
     label->setText(QLatin1String(text));
+    // Labels size themselves to their caption, so a wider stand-in font never clips it.
+    label->resize(std::max(width, label->sizeHint().width()), height);
     return label;
 }
 

@@ -89,7 +89,15 @@ TEST(MainWindow, InitialStateMatchesTheLayout)
     for (const Control &c : controls) {
         auto *w = window->findChild<QWidget *>(QLatin1String(c.name));
         ASSERT_NE(w, nullptr) << c.name;
-        EXPECT_EQ(w->geometry(), c.geometry) << c.name;
+        if (qobject_cast<QLabel *>(w) && std::string(c.name).rfind("Label", 0) == 0) {
+            // Labels keep their place and grow to fit their caption in the font at hand.
+            EXPECT_EQ(w->pos(), c.geometry.topLeft()) << c.name;
+            EXPECT_EQ(w->height(), c.geometry.height()) << c.name;
+            EXPECT_GE(w->width(), c.geometry.width()) << c.name;
+            EXPECT_GE(w->width(), w->sizeHint().width()) << c.name;
+        } else {
+            EXPECT_EQ(w->geometry(), c.geometry) << c.name;
+        }
         if (c.text) {
             EXPECT_EQ(TextOf(w), QString::fromLatin1(c.text)) << c.name;
         }
