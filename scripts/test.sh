@@ -9,3 +9,7 @@ export QT_QPA_PLATFORM=offscreen
 cmake --preset default
 cmake --build --preset default
 ctest --preset default
+
+# The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer, then a bounded
+# fuzz run of the codec and the receive and job steps (FUZZ_SECONDS per target, default 60).
+scripts/test-all.sh

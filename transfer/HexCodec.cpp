@@ -1,5 +1,6 @@
 #include "transfer/HexCodec.h"
 
+#include <algorithm>
 #include <charconv>
 #include <stdexcept>
 
@@ -52,7 +53,7 @@ std::string ExtractDumpHex(std::string_view reply, std::int32_t byteCount)
             return digits;
     }
 
-    digits.reserve(static_cast<std::size_t>(wanted));
+    digits.reserve(static_cast<std::size_t>(std::min<std::int64_t>(wanted, static_cast<std::int64_t>(reply.size()))));
     int skip = 0;
     for (std::size_t i = pos; i < reply.size() && static_cast<std::int64_t>(digits.size()) < wanted; ++i) {
         const char c = reply[i];

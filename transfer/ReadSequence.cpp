@@ -3,6 +3,8 @@
 #include "transfer/HexCodec.h"
 #include "transfer/JobSetup.h"
 
+#include <algorithm>
+
 namespace {
 
 void Epilogue(TJobState &job, TJobHost &host)
@@ -34,7 +36,7 @@ void Store(TJobState &job, std::string &replyText, TJobHost &host)
     const std::int32_t bytes = StrToInt(host.BytesText());
     const std::string hex = ExtractDumpHex(replyText, bytes);
     const bool good = IsCompleteDump(hex, bytes);
-    job.TrackFile.Append(good ? HexToBytes(hex) : std::string(static_cast<std::size_t>(bytes), '\0'));
+    job.TrackFile.Append(good ? HexToBytes(hex) : std::string(static_cast<std::size_t>(std::max(bytes, 0)), '\0'));
 
     job.SectorsLeft = Wrap(std::int64_t{job.SectorsLeft} - 1);
     job.JobStep = 1;

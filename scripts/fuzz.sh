@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets (preset "fuzz": clang, libFuzzer, AddressSanitizer, UndefinedBehavior-
+# Sanitizer) and runs each for FUZZ_SECONDS (default 60; 0 runs the seeds once), the two side by
+# side, one per core.
+# Exits non-zero when a target finds a crash, a leak or a broken invariant; the input that did
+# it is kept in build/fuzz/artifacts/<target>/ and the run's output in build/fuzz/<target>.log.
+# Inputs that reached new code stay in build/fuzz/corpus/<target>/ for the next run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${FUZZ_SECONDS:-60}
+if ! [[ $seconds =~ ^[0-9]+$ ]]; then
+  echo "fuzz: FUZZ_SECONDS must be a whole number of seconds, not '$seconds'" >&2
+  exit 2
+fi
+# 0 runs the seeds once and stops (libFuzzer itself would read 0 as "no limit").
+if [ "$seconds" -eq 0 ]; then
+  limit=(-runs=0)
+else
+  limit=(-max_total_time="$seconds")
+fi
+targets=(fuzz_codec fuzz_receive_read)
+# The longest input each target gets: the codec wants a sector's dump with room to spare, the
+# receive target a few sectors' worth of answers.
+declare -A max_len=([fuzz_codec]=4096 [fuzz_receive_read]=8192)
+
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
+
+# Absolute paths: fuzz_receive_read moves into a directory of its own for its track files.
+root=$PWD
+pids=()
+for target in "${targets[@]}"; do
+  work=$root/build/fuzz/corpus/$target
+  artifacts=$root/build/fuzz/artifacts/$target
+  mkdir -p "$work" "$artifacts"
+  build/fuzz/tests/fuzz/$target "${limit[@]}" -max_len="${max_len[$target]}" \
+    -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/" \
+    "$work" "$root/tests/fuzz/corpus/$target" >"build/fuzz/$target.log" 2>&1 &
+  pids+=($!)
+done
+
+status=0
+for i in "${!targets[@]}"; do
+  target=${targets[$i]}
+  log=build/fuzz/$target.log
+  if wait "${pids[$i]}"; then
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+    coverage=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -1 | sed 's/^#[0-9]*[[:space:]]*DONE[[:space:]]*//')
+    echo "fuzz: $target: ${runs:-?} runs in ${seconds} s, $coverage"
+  else
+    status=1
+    echo "fuzz: $target FAILED, see $log; the input is in build/fuzz/artifacts/$target/:" >&2
+    grep -E 'ERROR|invariant broken|SUMMARY|Test unit written' "$log" >&2 || tail -20 "$log" >&2
+  fi
+done
+exit $status

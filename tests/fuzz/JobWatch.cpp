@@ -1,0 +1,268 @@
+#include "JobWatch.h"
+
+#include "FuzzInput.h"
+
+#include "transfer/HexCodec.h"
+
+#include <cstdio>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr std::int64_t kSectorSize = 512;
+
+// -1 when the file is missing. POSIX stat, so no exception of ours meets the job's own.
+std::int64_t FileSize(const std::string &name)
+{
+    struct stat info {};
+    if (::stat(name.c_str(), &info) != 0)
+        return -1;
+    return info.st_size;
+}
+
+std::string ReadAt(const std::string &name, std::int64_t offset, std::size_t count)
+{
+    std::string bytes(count, '\0');
+    std::FILE *file = std::fopen(name.c_str(), "rb");
+    FUZZ_CHECK(file != nullptr);
+    FUZZ_CHECK(std::fseek(file, static_cast<long>(offset), SEEK_SET) == 0);
+    bytes.resize(std::fread(bytes.data(), 1, count, file));
+    std::fclose(file);
+    return bytes;
+}
+
+bool IsResultLine(const std::string &text)
+{
+    return text == "Ok\r\n" || text == "Bad\r\n";
+}
+
+TSent Command(std::string text)
+{
+    return {false, std::move(text)};
+}
+
+TSent Raw(std::string text)
+{
+    return {true, std::move(text)};
+}
+
+// What one step sent: exactly one item.
+std::vector<TSent> Only(TSent sent)
+{
+    return {std::move(sent)};
+}
+
+} // namespace
+
+TJobWatch::TJobWatch(const TJobState &job, const TJobPlan &plan)
+    : mode_(job.JobMode), head_(plan.HeadNo), firstTrack_(plan.CurTrack), firstSector_(plan.CurSector),
+      endSector_(plan.EndSector), sectorsLeft_(plan.SectorsLeft), bufferCmd_(plan.BufferCmd),
+      uCmdArg_(plan.UCmdArg), byteCount_(plan.ByteCount), source_(job.SourceData),
+      next_{plan.CurTrack, plan.CurSector}
+{
+    FUZZ_CHECK(mode_ == 1 || mode_ == 2);
+    FUZZ_CHECK(job.JobStep == 1 && sectorsLeft_ > 0);
+    if (mode_ == 1) {
+        files_.insert(job.TrackFile.Name());
+        FUZZ_CHECK(job.TrackFile.Name() == TrackFileName(plan.HeadNo, plan.CurTrack));
+        FUZZ_CHECK(FileSize(job.TrackFile.Name()) == 0);
+    }
+}
+
+void TJobWatch::ChunkArrives(std::string_view raw)
+{
+    if (collecting_)
+        reply_.append(raw);
+}
+
+void TJobWatch::BeforeStep(const TJobState &job, const std::string &replyText)
+{
+    stepBefore_ = job.JobStep;
+    if (job.JobMode != 1 || job.JobStep != 4)
+        return;
+    // The dump is judged on exactly what arrived after the buffer display command.
+    FUZZ_CHECK(collecting_);
+    FUZZ_CHECK(replyText == reply_);
+    const std::string hex = ExtractDumpHex(reply_, kSectorSize);
+    dumpGood_ = IsCompleteDump(hex, kSectorSize);
+    dumpBytes_ = dumpGood_ ? HexToBytes(hex) : std::string(kSectorSize, '\0');
+
+    storeFile_ = job.TrackFile.Name();
+    FUZZ_CHECK(job.TrackFile.IsOpen());
+    FUZZ_CHECK(storeFile_ == TrackFileName(Wrap(head_), Wrap(inFlight_.Track)));
+    storeOffset_ = kSectorSize * (inFlight_.Sector - (inFlight_.Track == firstTrack_ ? firstSector_ : 0));
+    FUZZ_CHECK(FileSize(storeFile_) == storeOffset_);
+}
+
+void TJobWatch::AfterStep(const TJobState &job, const std::string &replyText, const TRecordingHost &host)
+{
+    FUZZ_CHECK(job.JobMode == 0 || job.JobMode == mode_);
+    const bool stores = stepBefore_ == (mode_ == 1 ? 4 : 9);
+    FUZZ_CHECK(stores || job.SectorsLeft == sectorsLeft_); // the storing step checks its own count
+    FUZZ_CHECK(host.Messages.empty() || job.JobMode == 0);
+    if (mode_ == 1)
+        AfterReadStep(job, replyText, host);
+    else
+        AfterWriteStep(job, host);
+}
+
+void TJobWatch::AfterReadStep(const TJobState &job, const std::string &replyText, const TRecordingHost &host)
+{
+    // A sector's verdict is logged by the step that stores it and by no other.
+    for (std::size_t i = stepBefore_ == 4 ? 1 : 0; i < host.Log.size(); ++i)
+        FUZZ_CHECK(!IsResultLine(host.Log[i]));
+
+    switch (stepBefore_) {
+    case 1:
+        FUZZ_CHECK(host.Sent == Only(Command(SeekCommand(next_.Track))));
+        FUZZ_CHECK(job.JobStep == 2 && job.JobMode == 1);
+        break;
+    case 2:
+        FUZZ_CHECK(host.Sent == Only(Command("r," + HexText(Wrap(next_.Sector), 3) + ",1")));
+        FUZZ_CHECK(job.JobStep == 3 && job.JobMode == 1);
+        inFlight_ = next_;
+        Advance();
+        break;
+    case 3:
+        FUZZ_CHECK(host.Sent == Only(Command(bufferCmd_)));
+        FUZZ_CHECK(job.JobStep == 4 && job.JobMode == 1);
+        FUZZ_CHECK(replyText.empty());
+        collecting_ = true;
+        reply_.clear();
+        break;
+    case 4: {
+        collecting_ = false;
+        FUZZ_CHECK(!host.Log.empty() && host.Log.front() == (dumpGood_ ? "Ok\r\n" : "Bad\r\n"));
+        CheckStoredSector();
+        --sectorsLeft_;
+        FUZZ_CHECK(job.SectorsLeft == sectorsLeft_);
+        if (!dumpGood_)
+            ++badSectors_;
+        FUZZ_CHECK(job.BadSectors == badSectors_);
+        // The step seeks again even after the last sector, on the track it ended on.
+        const std::int64_t seekTrack = sectorsLeft_ == 0 ? inFlight_.Track : next_.Track;
+        FUZZ_CHECK(host.Sent == Only(Command(SeekCommand(seekTrack))));
+        if (sectorsLeft_ == 0) {
+            CheckEnd(job, host,
+                     badSectors_ == 0 ? std::string("Good read")
+                                      : "Read done: " + std::to_string(badSectors_) + " bad sectors");
+        } else {
+            FUZZ_CHECK(job.JobMode == 1 && job.JobStep == 2);
+            FUZZ_CHECK(job.TrackFile.IsOpen());
+            FUZZ_CHECK(job.TrackFile.Name() == TrackFileName(Wrap(head_), Wrap(next_.Track)));
+            if (files_.insert(job.TrackFile.Name()).second)
+                FUZZ_CHECK(FileSize(job.TrackFile.Name()) == 0);
+        }
+        break;
+    }
+    default:
+        FuzzFail("a read job ran a step outside 1 to 4", __FILE__, __LINE__);
+    }
+}
+
+void TJobWatch::AfterWriteStep(const TJobState &job, const TRecordingHost &host)
+{
+    FUZZ_CHECK(host.Log.empty() || stepBefore_ == 1 || stepBefore_ == 3 || stepBefore_ == 4
+               || stepBefore_ == 7 || stepBefore_ == 9);
+    switch (stepBefore_) {
+    case 1:
+        FUZZ_CHECK(host.Sent == Only(Command(SeekCommand(next_.Track))));
+        FUZZ_CHECK(job.JobStep == 3);
+        break;
+    case 3:
+        FUZZ_CHECK(host.Sent == Only(Command("/1")));
+        FUZZ_CHECK(job.JobStep == 4);
+        break;
+    case 4:
+        FUZZ_CHECK(host.Sent == Only(Command("U" + uCmdArg_)));
+        FUZZ_CHECK(job.JobStep == 5);
+        dataSent_ = 0;
+        break;
+    case 5: {
+        const std::int64_t offset = kSectorSize * sectorsDone_ + dataSent_;
+        FUZZ_CHECK(offset < static_cast<std::int64_t>(source_.size()));
+        const auto byte = static_cast<unsigned char>(source_[static_cast<std::size_t>(offset)]);
+        FUZZ_CHECK(host.Sent == Only(Command(HexText(byte, 2))));
+        ++dataSent_;
+        FUZZ_CHECK(dataSent_ <= byteCount_);
+        FUZZ_CHECK(job.JobStep == (dataSent_ == byteCount_ ? 7 : 6));
+        break;
+    }
+    case 6:
+        FUZZ_CHECK(host.Sent == Only(Raw("\n")));
+        FUZZ_CHECK(job.JobStep == 5);
+        break;
+    case 7:
+        FUZZ_CHECK(host.Sent == Only(Raw("\r")));
+        FUZZ_CHECK(job.JobStep == 8);
+        break;
+    case 8:
+        FUZZ_CHECK(host.Sent == Only(Command("/2")));
+        FUZZ_CHECK(job.JobStep == 9);
+        break;
+    case 9:
+        FUZZ_CHECK(dataSent_ == byteCount_);
+        FUZZ_CHECK(host.Sent == Only(Command("w," + HexText(Wrap(next_.Sector), 3) + ",1")));
+        FUZZ_CHECK(host.Log == std::vector<std::string>{"Ok\r\n"});
+        --sectorsLeft_;
+        ++sectorsDone_;
+        FUZZ_CHECK(job.SectorsLeft == sectorsLeft_);
+        Advance();
+        if (sectorsLeft_ == 0)
+            CheckEnd(job, host, "Good write");
+        else
+            FUZZ_CHECK(job.JobMode == 2 && job.JobStep == 1);
+        break;
+    default:
+        FuzzFail("a write job ran a step outside 1 to 9", __FILE__, __LINE__);
+    }
+    if (job.JobMode == 2) {
+        FUZZ_CHECK(host.Track == HexText(Wrap(next_.Track), 5));
+        FUZZ_CHECK(host.Sector == HexText(Wrap(next_.Sector), 3));
+    }
+}
+
+void TJobWatch::StepThrew(const TJobState &job, const TRecordingHost &host) const
+{
+    FUZZ_CHECK(mode_ == 2 && stepBefore_ == 5);
+    FUZZ_CHECK(kSectorSize * sectorsDone_ + dataSent_ >= static_cast<std::int64_t>(source_.size()));
+    // Nothing went out and the job waits where it stopped.
+    FUZZ_CHECK(host.Sent.empty());
+    FUZZ_CHECK(job.JobMode == 2 && job.JobStep == 5);
+}
+
+void TJobWatch::AfterChunk(const TJobState &job) const
+{
+    FUZZ_CHECK(job.JobMode == 0 || job.JobMode == 1 || job.JobMode == 2);
+    FUZZ_CHECK(job.SectorsLeft >= 0);
+    FUZZ_CHECK((job.JobMode == 0) == (job.SectorsLeft == 0));
+    // Whole sectors only, whatever the drive sent.
+    if (mode_ == 1 && !job.TrackFile.Name().empty())
+        FUZZ_CHECK(FileSize(job.TrackFile.Name()) % kSectorSize == 0);
+}
+
+void TJobWatch::CheckStoredSector() const
+{
+    FUZZ_CHECK(FileSize(storeFile_) == storeOffset_ + kSectorSize);
+    FUZZ_CHECK(ReadAt(storeFile_, storeOffset_, kSectorSize) == dumpBytes_);
+}
+
+void TJobWatch::CheckEnd(const TJobState &job, const TRecordingHost &host, const std::string &message) const
+{
+    FUZZ_CHECK(job.JobMode == 0 && job.SectorsLeft == 0);
+    FUZZ_CHECK(host.Messages == std::vector<std::string>{message});
+    FUZZ_CHECK(!job.TrackFile.IsOpen());
+}
+
+void TJobWatch::Advance()
+{
+    if (++next_.Sector > endSector_) {
+        ++next_.Track;
+        next_.Sector = 0;
+    }
+}
+
+std::string TJobWatch::SeekCommand(std::int64_t track) const
+{
+    return "s" + HexText(Wrap(track), 5) + "," + HexText(Wrap(head_), 1);
+}

@@ -1,0 +1,162 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora from real answers of the simulated drive.
+
+Each read or write seed is a job header (the six bytes FuzzJobChoice.cpp reads) followed by
+what the drive sent while a client played that job's commands, one per prompt, each read()
+kept as its own chunk (split at 255 bytes, the most one length byte holds). The codec seeds
+are buffer displays with their byte count, and a few field texts.
+
+    tests/fuzz/make_seeds.py [path/to/korvane-simdrive]
+"""
+
+import os
+import select
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+import tty
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+SIMDRIVE = os.path.join(ROOT, "build/default/tools/simdrive/korvane-simdrive")
+
+
+class Drive:
+    """The simulated drive on its pseudo-terminal, read one read() at a time."""
+
+    def __init__(self, simdrive, image, options):
+        self.proc = subprocess.Popen(
+            [simdrive, "--image", image, "--geometry", "4,2,8", "--create", "7", *options],
+            stdout=subprocess.PIPE, text=True)
+        path = self.proc.stdout.readline().strip()
+        self.fd = os.open(path, os.O_RDWR | os.O_NOCTTY)
+        tty.setraw(self.fd, termios.TCSANOW)
+        self.chunks = []
+
+    def transact(self, item):
+        """Sends one item and collects every read() up to the prompt."""
+        os.write(self.fd, item)
+        got = b""
+        deadline = time.monotonic() + 5
+        while not got.endswith(b">"):
+            if not select.select([self.fd], [], [], max(0, deadline - time.monotonic()))[0]:
+                raise RuntimeError(f"no prompt after {item!r}, got {got!r}")
+            data = os.read(self.fd, 4096)
+            self.chunks.append(data)
+            got += data
+        return got
+
+    def close(self):
+        os.close(self.fd)
+        self.proc.terminate()
+        self.proc.wait()
+
+
+def read_items(first_track, last_track, head, first_sector, end_sector, buffer):
+    items = [b"/2\r"]  # the Start button's own line; its prompt runs the first step
+    track, sector = first_track, first_sector
+    while track <= last_track:
+        items += [b"s%05X,%X\r" % (track, head), b"r,%03X,1\r" % sector, b"B%s,%s\r" % (buffer, buffer)]
+        sector += 1
+        if sector > end_sector:
+            track, sector = track + 1, 0
+    return items + [b"s%05X,%X\r" % (min(track, last_track), head)]  # the seek after the last store
+
+
+def write_items(first_track, last_track, head, first_sector, end_sector, byte_count, buffer, seed):
+    items = [b"/2\r"]
+    track, sector, index = first_track, first_sector, 0
+    while track <= last_track:
+        items += [b"s%05X,%X\r" % (track, head), b"/1\r", b"U%d\r" % (buffer * 200)]
+        for k in range(byte_count):
+            if k:
+                items.append(b"\n")
+            items.append(b"%02X\r" % (((index * 512 + k) * 151 + seed) & 0xFF))
+        items += [b"\r", b"/2\r", b"w,%03X,1\r" % sector]
+        index, sector = index + 1, sector + 1
+        if sector > end_sector:
+            track, sector = track + 1, 0
+    return items
+
+
+def encode(header, chunks):
+    out = bytearray(header)
+    for chunk in chunks:
+        for i in range(0, len(chunk), 255):
+            piece = chunk[i:i + 255]
+            out += bytes([len(piece)]) + piece
+    return bytes(out)
+
+
+def capture(simdrive, workdir, options, items):
+    drive = Drive(simdrive, os.path.join(workdir, "disk.img"), options)
+    try:
+        drive.transact(b"\x1a")  # "Enter T", before the job starts
+        drive.chunks.clear()
+        answers = [drive.transact(item) for item in items]
+        return drive.chunks, answers
+    finally:
+        drive.close()
+
+
+def write_seed(target, name, data):
+    folder = os.path.join(HERE, "corpus", target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+def main():
+    simdrive = sys.argv[1] if len(sys.argv) > 1 else SIMDRIVE
+    with tempfile.TemporaryDirectory() as workdir:
+        # Header: flags (1 write, 2 CR LF, 4 short source), tracks (start | span << 2), head,
+        # sectors (start | end-start << 2), Bytes/Buffer choice, source seed.
+        reads = [
+            ("read_two_sectors", [], [0x02, 0x00, 0x00, 0x04, 0x00, 0x00], (0, 0, 0, 0, 1, b"1")),
+            ("read_track_change", [], [0x02, 0x05, 0x01, 0x01, 0x00, 0x00], (1, 2, 1, 1, 1, b"1")),
+            ("read_corrupt_then_good", ["--corrupt-dump", "1"], [0x02, 0x00, 0x00, 0x04, 0x00, 0x00],
+             (0, 0, 0, 0, 1, b"1")),
+            ("read_short_dump", ["--short-dump", "1"], [0x02, 0x00, 0x00, 0x00, 0x00, 0x00], (0, 0, 0, 0, 0, b"1")),
+            ("read_cr_only", ["--cr-only"], [0x00, 0x00, 0x00, 0x00, 0x00, 0x00], (0, 0, 0, 0, 0, b"1")),
+            ("read_split_chunks", ["--chunk", "random:1-40", "--seed", "5"],
+             [0x02, 0x00, 0x00, 0x00, 0x00, 0x00], (0, 0, 0, 0, 0, b"1")),
+        ]
+        for name, options, header, plan in reads:
+            chunks, answers = capture(simdrive, workdir, options, read_items(*plan))
+            write_seed("fuzz_receive_read", name, encode(header, chunks))
+            if name in ("read_two_sectors", "read_cr_only", "read_short_dump"):
+                dump = answers[3]  # the buffer display's answer (after /2, s and r)
+                write_seed("fuzz_codec", "dump_" + name[5:], bytes([0x00, 0x02, 0x05]) + dump)
+
+        # Bytes choice 2 is "3", 1 is "2"; Buffer is (choice >> 3) - 4, so 5 << 3 is buffer 1.
+        writes = [
+            ("write_one_sector", [0x03, 0x00, 0x00, 0x00, 0x2A, 0x10], (0, 0, 0, 0, 0, 3, 1, 0x10)),
+            ("write_track_change", [0x03, 0x04, 0x01, 0x00, 0x29, 0x20], (0, 1, 1, 0, 0, 2, 1, 0x20)),
+            ("write_short_source", [0x07, 0x00, 0x00, 0x00, 0x2A, 0x10], (0, 0, 0, 0, 0, 3, 1, 0x10)),
+        ]
+        for name, header, plan in writes:
+            items = write_items(*plan)
+            if name == "write_short_source":
+                items = items[:8]  # up to the prompt that asks for the byte the source lacks
+            chunks, _ = capture(simdrive, workdir, [], items)
+            write_seed("fuzz_receive_read", name, encode(header, chunks))
+
+        # A set-up the fields refuse (start track above end track): the console alone.
+        chunks, _ = capture(simdrive, workdir, [], [b"/2\r", b"s00000,0\r", b"r,000,1\r", b"B1,1\r"])
+        write_seed("fuzz_receive_read", "refused_console_only", encode([0x02, 0x0C, 0, 0, 0, 0], chunks))
+
+    for name, count, text in [
+        ("int_max", 8, b"7FFFFFFF"),
+        ("int_min_spaced", 0, b"  -2147483648 "),
+        ("plus_sign", 3, b"+512"),
+        ("lower_case", 8, b"7fffffff"),
+        ("long_hex", 2, b"1234567890ABCDEF" * 17),
+        ("three_returns", 4, b"\r\r\r\n0000: 01 02 03 04\r\n"),
+    ]:
+        write_seed("fuzz_codec", name, bytes([count & 0xFF, count >> 8, 8]) + text)
+
+
+if __name__ == "__main__":
+    main()
