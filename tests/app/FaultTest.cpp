@@ -2,7 +2,7 @@
 // the user is told plainly.
 #include "WindowHarness.h"
 
-#include "common/SimDrive.h"
+#include "DiskFixture.h"
 #include "link/SerialLink.h"
 
 #include <QComboBox>
@@ -18,31 +18,11 @@ namespace {
 
 constexpr int kTracks = 2, kHeads = 1, kSectors = 16;
 
-class Faults : public testing::Test {
+class Faults : public TDiskFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(work_.isValid());
-        previous_ = QDir::currentPath();
-        QDir::setCurrent(work_.path());
-        imagePath_ = work_.filePath("disk.img");
-        image_ = MakeRandomBytes(qsizetype(kTracks) * kHeads * kSectors * 512, 77);
-        WriteFile(imagePath_, image_);
-    }
-    void TearDown() override { QDir::setCurrent(previous_); }
+    Faults() : TDiskFixture(kTracks, kHeads, kSectors, 77) {}
+    QByteArray Sectors(int track, int first, int count) const { return TDiskFixture::Sectors(track, 0, first, count); }
 
-    QStringList DriveArgs(const QStringList &extra = {}) const
-    {
-        return QStringList{"--image", imagePath_, "--geometry", QString("%1,%2,%3").arg(kTracks).arg(kHeads).arg(kSectors)}
-               + extra;
-    }
-    QByteArray Sectors(int track, int first, int count) const
-    {
-        QByteArray bytes;
-        for (int s = first; s < first + count; ++s)
-            bytes += SectorOf(image_, kHeads, kSectors, track, 0, s);
-        return bytes;
-    }
     // Waits until the program has sent nothing more for a while.
     static void WaitQuiet(const SimDrive &drive)
     {
@@ -56,10 +36,6 @@ protected:
             return quiet > 15;
         });
     }
-
-    QTemporaryDir work_;
-    QString previous_, imagePath_;
-    QByteArray image_;
 };
 
 } // namespace

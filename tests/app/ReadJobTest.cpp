@@ -2,7 +2,7 @@
 // track files must equal the drive image byte for byte.
 #include "WindowHarness.h"
 
-#include "common/SimDrive.h"
+#include "DiskFixture.h"
 
 #include <QDir>
 #include <QComboBox>
@@ -15,24 +15,9 @@ namespace {
 
 constexpr int kTracks = 4, kHeads = 2, kSectors = 8;
 
-class ReadJob : public testing::Test {
+class ReadJob : public TDiskFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(work_.isValid());
-        previous_ = QDir::currentPath();
-        QDir::setCurrent(work_.path()); // track files land in the working directory
-        imagePath_ = work_.filePath("disk.img");
-        image_ = MakeRandomBytes(qsizetype(kTracks) * kHeads * kSectors * 512, 1234);
-        WriteFile(imagePath_, image_);
-    }
-    void TearDown() override { QDir::setCurrent(previous_); }
-
-    QStringList DriveArgs(QStringList extra = {}) const
-    {
-        return QStringList{"--image", imagePath_, "--geometry", QString("%1,%2,%3").arg(kTracks).arg(kHeads).arg(kSectors)}
-               + extra;
-    }
+    ReadJob() : TDiskFixture(kTracks, kHeads, kSectors, 1234) {}
 
     // Runs a read of tracks 1-3, head 1, from sector 5 to 7: 3 + 8 + 8 sectors.
     void RunJob(SimDrive &drive, TModalAnswerer &answerer, TMainForm &window)
@@ -45,10 +30,7 @@ protected:
 
     QByteArray Expected(int track, int firstSector) const
     {
-        QByteArray bytes;
-        for (int s = firstSector; s < kSectors; ++s)
-            bytes += SectorOf(image_, kHeads, kSectors, track, 1, s);
-        return bytes;
+        return Sectors(track, 1, firstSector, kSectors - firstSector);
     }
 
     void ExpectTrackFiles() const
@@ -58,10 +40,6 @@ protected:
         EXPECT_EQ(ReadFile(work_.filePath("01_0003.trk")), Expected(3, 0));
         EXPECT_FALSE(QFile::exists(work_.filePath("01_0004.trk")));
     }
-
-    QTemporaryDir work_;
-    QString previous_, imagePath_;
-    QByteArray image_;
 };
 
 } // namespace
@@ -137,7 +115,7 @@ TEST_F(ReadJob, BadDumpsAreReportedAndKeepEverySectorAtItsOffset)
 
     QByteArray expected;
     for (int s = 0; s < 5; ++s)
-        expected += (s == 1 || s == 3) ? QByteArray(512, '\0') : SectorOf(image_, kHeads, kSectors, 0, 0, s);
+        expected += (s == 1 || s == 3) ? QByteArray(512, '\0') : Sectors(0, 0, s, 1);
     EXPECT_EQ(ReadFile(work_.filePath("00_0000.trk")), expected);
 }
 

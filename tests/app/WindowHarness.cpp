@@ -106,9 +106,3 @@ void StartJob(TMainForm &window, int command)
         WaitUntil([&] { return LogText(window).endsWith("T>"); }, 5000);
     window.Button4->click();
 }
-
-QByteArray SectorOf(const QByteArray &image, int heads, int sectorsPerTrack, int track, int head, int sector)
-{
-    const qsizetype index = (qsizetype(track) * heads + head) * sectorsPerTrack + sector;
-    return image.mid(index * 512, 512);
-}

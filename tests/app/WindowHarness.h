@@ -52,5 +52,3 @@ struct TRange {
 void FillRange(TMainForm &window, const TRange &range);
 // Chooses Read (0) or Write (1), presses Enter T, waits for its prompt, presses Start.
 void StartJob(TMainForm &window, int command);
-// Bytes of one sector of an image of the given geometry.
-QByteArray SectorOf(const QByteArray &image, int heads, int sectorsPerTrack, int track, int head, int sector);

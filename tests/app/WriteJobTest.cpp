@@ -2,7 +2,7 @@
 // nothing else changed.
 #include "WindowHarness.h"
 
-#include "common/SimDrive.h"
+#include "DiskFixture.h"
 
 #include <QDir>
 #include <QComboBox>
@@ -15,20 +15,9 @@ namespace {
 
 constexpr int kTracks = 3, kHeads = 1, kSectors = 4;
 
-class WriteJob : public testing::Test {
+class WriteJob : public TDiskFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(work_.isValid());
-        imagePath_ = work_.filePath("disk.img");
-        image_ = MakeRandomBytes(qsizetype(kTracks) * kHeads * kSectors * 512, 99);
-        WriteFile(imagePath_, image_);
-    }
-
-    QStringList DriveArgs() const
-    {
-        return {"--image", imagePath_, "--geometry", QString("%1,%2,%3").arg(kTracks).arg(kHeads).arg(kSectors)};
-    }
+    WriteJob() : TDiskFixture(kTracks, kHeads, kSectors, 99) {}
 
     QString Source(const QByteArray &bytes)
     {
@@ -36,10 +25,6 @@ protected:
         WriteFile(path, bytes);
         return path;
     }
-
-    QTemporaryDir work_;
-    QString imagePath_;
-    QByteArray image_;
 };
 
 // The items of one sector as they go out, one per prompt.

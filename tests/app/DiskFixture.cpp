@@ -1,0 +1,35 @@
+#include "DiskFixture.h"
+
+#include <QDir>
+
+TDiskFixture::TDiskFixture(int tracks, int heads, int sectors, quint32 seed)
+    : tracks_(tracks), heads_(heads), sectors_(sectors), seed_(seed)
+{
+}
+
+void TDiskFixture::SetUp()
+{
+    ASSERT_TRUE(work_.isValid());
+    previous_ = QDir::currentPath();
+    QDir::setCurrent(work_.path());
+    imagePath_ = work_.filePath("disk.img");
+    image_ = MakeRandomBytes(qsizetype(tracks_) * heads_ * sectors_ * 512, seed_);
+    WriteFile(imagePath_, image_);
+}
+
+void TDiskFixture::TearDown()
+{
+    QDir::setCurrent(previous_);
+}
+
+QStringList TDiskFixture::DriveArgs(const QStringList &extra) const
+{
+    return QStringList{"--image", imagePath_, "--geometry", QString("%1,%2,%3").arg(tracks_).arg(heads_).arg(sectors_)}
+           + extra;
+}
+
+QByteArray TDiskFixture::Sectors(int track, int head, int first, int count) const
+{
+    const qsizetype index = (qsizetype(track) * heads_ + head) * sectors_ + first;
+    return image_.mid(index * 512, qsizetype(count) * 512);
+}

@@ -1,0 +1,25 @@
+#pragma once
+// A drive image of random bytes in a temporary working directory, where the track files of a
+// read job land, and the simulated drive's arguments to serve it.
+
+#include "common/SimDrive.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+class TDiskFixture : public testing::Test {
+protected:
+    TDiskFixture(int tracks, int heads, int sectors, quint32 seed);
+    void SetUp() override;
+    void TearDown() override;
+
+    QStringList DriveArgs(const QStringList &extra = {}) const;
+    // count sectors of one track and head, from first on, as the image holds them.
+    QByteArray Sectors(int track, int head, int first, int count) const;
+
+    const int tracks_, heads_, sectors_;
+    const quint32 seed_;
+    QTemporaryDir work_;
+    QString previous_, imagePath_;
+    QByteArray image_;
+};
