@@ -53,7 +53,12 @@ TModalAnswerer::TModalAnswerer()
             if (sourceFile.isEmpty()) {
                 dialog->reject();
             } else {
-                dialog->selectFile(sourceFile);
+                // The full path typed into the name field, as a user would: it does not depend
+                // on the dialog's folder view having loaded yet.
+                if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                    name->setText(sourceFile);
+                else
+                    dialog->selectFile(sourceFile);
                 static_cast<QDialog *>(dialog)->accept();
             }
         }
