@@ -278,8 +278,16 @@ void TMainForm::ShowReceived(std::string_view chunk)
     QTextCursor end(Memo1->document());
     end.movePosition(QTextCursor::End);
     end.insertText(text);
-    QScrollBar *bar = Memo1->verticalScrollBar();
-    bar->setValue(bar->maximum());
+    // Scrolled once per turn of the event loop, before the log is painted: a job appends
+    // several texts per prompt, and scrolling after each would lay the view out each time.
+    if (!scrollPending_) {
+        scrollPending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            scrollPending_ = false;
+            QScrollBar *bar = Memo1->verticalScrollBar();
+            bar->setValue(bar->maximum());
+        });
+    }
 }
 
 // --- What the job steps use ---------------------------------------------------------------

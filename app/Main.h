@@ -137,6 +137,7 @@ private:
 
     TLogDecoder logDecoder_;
     TReceiveRules receiveRules_;
+    bool scrollPending_ = false;
 };
 
 // The main window, once created.
