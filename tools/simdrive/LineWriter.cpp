@@ -75,6 +75,8 @@ bool LineWriter::pump(Clock::time_point now)
             n = std::min(n, std::size_t(m_tokens));
         }
 
+        // Taken before the write: once the bytes are in, the reader may run before we do.
+        const Clock::time_point writeStart = Clock::now();
         const ssize_t written = ::write(m_fd, chunk.data() + m_offset, n);
         if (written < 0) {
             if (errno == EINTR)
@@ -93,7 +95,7 @@ bool LineWriter::pump(Clock::time_point now)
         if (m_offset == chunk.size()) {
             if (m_chunks.front().endsPiece) {
                 ++m_piecesWritten;
-                m_lastPieceAt = Clock::now();
+                m_lastPieceAt = writeStart;
             }
             m_chunks.pop_front();
             m_offset = 0;

@@ -25,7 +25,7 @@ public:
     // Queues one answer; it is cut into chunks now so sizes follow the seed.
     void enqueue(std::string piece);
     // Answers whose last byte has been written (an empty one counts at once),
-    // and when the last of them was.
+    // and when the write that finished the last of them began.
     std::uint64_t piecesWritten() const { return m_piecesWritten; }
     Clock::time_point lastPieceWrittenAt() const { return m_lastPieceAt; }
 

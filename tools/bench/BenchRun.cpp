@@ -1,0 +1,319 @@
+#include "BenchRun.h"
+
+#include "Process.h"
+#include "ReferenceJobs.h"
+#include "Results.h"
+#include "Usage.h"
+#include "Workload.h"
+
+#include <chrono>
+#include <sched.h>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+
+namespace bench {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+struct TPlan {
+    int readBase = 0, writeBase = 0; // program jobs at 1, 4 and 16 times these
+    std::int64_t floodBytes = 0;
+    std::vector<int> logLines;
+    int logCalls = 0;
+};
+
+TPlan PlanOf(bool quick)
+{
+    if (quick)
+        return {25, 2, 2'000'000, {1'000, 10'000, 100'000}, 300};
+    return {625, 125, 20'000'000, {10'000, 100'000, 1'000'000}, 2'000};
+}
+
+void Progress(const std::string &text)
+{
+    std::fprintf(stderr, "korvane-bench: %s\n", text.c_str());
+}
+
+class TBench {
+public:
+    TBench(const TBenchOptions &options, std::string dir) : options_(options), dir_(std::move(dir)) {}
+
+    TJobRun ProgramJob(bool write, int sectors);
+    TJobRun ReferenceJob(bool write, int sectors);
+    TIdleRun Idle(std::int64_t bytes);
+    std::vector<TLogPoint> Log(const TPlan &plan, std::string &error);
+
+private:
+    std::string RunDir(const std::string &name);
+    // Starts the drive on a fresh image (or none), logging its turnaround in the run's directory.
+    bool StartDrive(TProcess &drive, const std::string &runDir, bool image, const std::vector<std::string> &extra,
+                    std::string &port, std::string &error);
+    // This executable with --phase; its "key=value" lines.
+    std::map<std::string, std::string> RunChild(const std::vector<std::string> &args,
+                                                std::chrono::seconds timeout, std::string &error);
+    // Stops the drive, checks the bytes the job moved, reads the turnaround.
+    void Finish(TProcess &drive, const std::string &runDir, bool write, const std::string &source, TJobRun &run);
+
+    const TBenchOptions &options_;
+    std::string dir_;
+};
+
+std::string TBench::RunDir(const std::string &name)
+{
+    const std::string path = dir_ + "/" + name;
+    fs::remove_all(path);
+    fs::create_directories(path);
+    return path;
+}
+
+bool TBench::StartDrive(TProcess &drive, const std::string &runDir, bool image,
+                        const std::vector<std::string> &extra, std::string &port, std::string &error)
+{
+    std::vector<std::string> args {"--turnaround-log", runDir + "/turnaround.log"};
+    if (image)
+        args.insert(args.end(), {"--image", runDir + "/disk.img", "--geometry", GeometryArg(), "--create",
+                                 std::to_string(kImageSeed)});
+    args.insert(args.end(), extra.begin(), extra.end());
+    if (!drive.Start(options_.simdrive, args, runDir + "/drive.err", error))
+        return false;
+    const auto line = drive.ReadLine(30s);
+    if (!line || line->empty()) {
+        error = "korvane-simdrive printed no pty path (see " + runDir + "/drive.err)";
+        return false;
+    }
+    port = *line;
+    return true;
+}
+
+std::map<std::string, std::string> TBench::RunChild(const std::vector<std::string> &args,
+                                                    std::chrono::seconds timeout, std::string &error)
+{
+    std::map<std::string, std::string> values;
+    TProcess child;
+    std::vector<std::string> all {"--phase"};
+    all.insert(all.end(), args.begin(), args.end());
+    if (!child.Start(SelfPath(), all, {}, error))
+        return values;
+    std::string out;
+    const bool ended = child.ReadAll(out, timeout);
+    const int code = ended ? child.Wait() : child.Stop(1s);
+    for (std::size_t pos = 0; pos < out.size();) {
+        std::size_t end = out.find('\n', pos);
+        if (end == std::string::npos)
+            end = out.size();
+        const std::string line = out.substr(pos, end - pos);
+        if (const auto eq = line.find('='); eq != std::string::npos)
+            values[line.substr(0, eq)] = line.substr(eq + 1);
+        pos = end + 1;
+    }
+    if (!ended)
+        error = "the phase did not end within " + std::to_string(timeout.count()) + " s";
+    else if (values.count("error"))
+        error = values["error"];
+    else if (code != 0)
+        error = "the phase ended with exit code " + std::to_string(code);
+    return values;
+}
+
+void TBench::Finish(TProcess &drive, const std::string &runDir, bool write, const std::string &source, TJobRun &run)
+{
+    if (drive.Stop() != 0 && run.error.empty())
+        run.error = "korvane-simdrive did not stop cleanly (see " + runDir + "/drive.err)";
+    if (!run.error.empty())
+        return;
+    const TJobRange range = RangeOf(run.sectors);
+    run.error = write ? CheckImage(runDir + "/disk.img", source, range)
+                      : CheckTrackFiles(runDir, runDir + "/disk.img", range);
+    if (run.error.empty() && !ReadTurnaround(runDir + "/turnaround.log", run.turnaround))
+        run.error = "cannot read the turnaround log";
+}
+
+double Number(const std::map<std::string, std::string> &values, const char *key)
+{
+    const auto it = values.find(key);
+    return it == values.end() ? 0 : std::strtod(it->second.c_str(), nullptr);
+}
+
+TJobRun TBench::ProgramJob(bool write, int sectors)
+{
+    const char *kind = write ? "write" : "read";
+    Progress(std::string("program ") + kind + " job, " + std::to_string(sectors) + " sectors");
+    TJobRun run;
+    run.sectors = sectors;
+    run.probeNs = CpuProbeNs();
+    const std::string runDir = RunDir(std::string("program-") + kind + "-" + std::to_string(sectors));
+    const std::string source = write ? SourceBytes(sectors) : std::string();
+    const std::string sourcePath = runDir + "/source.bin";
+    if (write && !WriteWholeFile(sourcePath, source)) {
+        run.error = "cannot write " + sourcePath;
+        return run;
+    }
+    TProcess drive;
+    std::string port;
+    if (!StartDrive(drive, runDir, true, {}, port, run.error))
+        return run;
+    // Only a safety net: the phase ends itself when its job stops moving.
+    const auto timeout = std::chrono::seconds(600 + sectors * (write ? 1 : 0));
+    const auto values = RunChild({kind, "--port", port, "--sectors", std::to_string(sectors), "--dir", runDir,
+                                  "--source", sourcePath},
+                                 timeout, run.error);
+    const std::string expected = write ? "Good write" : "Good read";
+    if (run.error.empty() && values.count("box") && values.at("box") != expected)
+        run.error = "the job ended with the box \"" + values.at("box") + "\"";
+    run.seconds = Number(values, "seconds");
+    run.cpuSeconds = Number(values, "cpu_seconds");
+    run.rssStart = std::int64_t(Number(values, "rss_start"));
+    run.rssPeak = std::int64_t(Number(values, "rss_peak"));
+    if (run.error.empty() && Number(values, "peak_reset") == 0)
+        Progress("the kernel would not reset the peak resident set: the peak counts from start-up");
+    Finish(drive, runDir, write, source, run);
+    return run;
+}
+
+TJobRun TBench::ReferenceJob(bool write, int sectors)
+{
+    const char *kind = write ? "write" : "read";
+    Progress(std::string("reference ") + kind + " job, " + std::to_string(sectors) + " sectors");
+    TJobRun run;
+    run.sectors = sectors;
+    run.probeNs = CpuProbeNs();
+    const std::string runDir = RunDir(std::string("reference-") + kind + "-" + std::to_string(sectors));
+    const std::string source = write ? SourceBytes(sectors) : std::string();
+    TProcess drive;
+    std::string port;
+    if (!StartDrive(drive, runDir, true, {}, port, run.error))
+        return run;
+    try {
+        const TJobRange range = RangeOf(sectors);
+        const TRefTiming timing = write ? ReferenceWrite(port, range, source) : ReferenceRead(port, range, runDir);
+        run.seconds = timing.seconds;
+        run.cpuSeconds = timing.cpuSeconds;
+    } catch (const std::exception &e) {
+        run.error = e.what();
+    }
+    Finish(drive, runDir, write, source, run);
+    return run;
+}
+
+TIdleRun TBench::Idle(std::int64_t bytes)
+{
+    Progress("idle console receiving " + std::to_string(bytes) + " bytes");
+    TIdleRun run;
+    run.bytes = bytes;
+    const std::string runDir = RunDir("program-idle");
+    TProcess drive;
+    std::string port;
+    if (!StartDrive(drive, runDir, false, {"--flood", std::to_string(bytes)}, port, run.error))
+        return run;
+    const auto values = RunChild({"idle", "--port", port, "--dir", runDir, "--flood", std::to_string(bytes)},
+                                 std::chrono::seconds(120 + bytes / 50'000), run.error);
+    drive.Stop();
+    run.seconds = Number(values, "seconds");
+    run.rssStart = std::int64_t(Number(values, "rss_start"));
+    run.rssPeak = std::int64_t(Number(values, "rss_peak"));
+    run.rssEnd = std::int64_t(Number(values, "rss_end"));
+    return run;
+}
+
+std::vector<TLogPoint> TBench::Log(const TPlan &plan, std::string &error)
+{
+    Progress("log appends at " + std::to_string(plan.logLines.back()) + " lines and below");
+    std::string sizes;
+    for (const int lines : plan.logLines)
+        sizes += (sizes.empty() ? "" : ",") + std::to_string(lines);
+    const auto values = RunChild({"log", "--dir", RunDir("program-log"), "--log-lines", sizes, "--calls",
+                                  std::to_string(plan.logCalls)},
+                                 600s, error);
+    std::vector<TLogPoint> points;
+    for (const int lines : plan.logLines) {
+        const std::string key = "log_" + std::to_string(lines);
+        points.push_back({lines, Number(values, (key + "_call_median_us").c_str()),
+                          Number(values, (key + "_total_mean_us").c_str())});
+    }
+    return points;
+}
+
+// Everything this process starts inherits the mask. On a virtual machine a
+// process woken on an idle CPU waits for the CPU to come out of halt, now
+// fast, now 100 us slow, for seconds at a time; sharing one CPU makes every
+// hand-over a plain switch, and the figures comparable run to run.
+int PinToOneCpu()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return -1;
+    int cpu = -1;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &allowed))
+            cpu = c; // the last: the first tends to take the interrupts
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    return cpu >= 0 && ::sched_setaffinity(0, sizeof one, &one) == 0 ? cpu : -1;
+}
+
+} // namespace
+
+int RunBench(const TBenchOptions &options)
+{
+    std::string dir = options.workdir;
+    const bool temporary = dir.empty();
+    if (temporary) {
+        std::string pattern = (fs::temp_directory_path() / "korvane-bench-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) {
+            std::perror("korvane-bench: mkdtemp");
+            return 2;
+        }
+        dir = pattern;
+    } else {
+        fs::create_directories(dir);
+    }
+    if (!fs::exists(options.simdrive)) {
+        std::fprintf(stderr, "korvane-bench: no simulated drive at %s (use --simdrive)\n", options.simdrive.c_str());
+        return 2;
+    }
+
+    TResults results;
+    results.quick = options.quick;
+    const auto started = std::chrono::steady_clock::now();
+    const TMachineCpu machineBefore = MachineCpu();
+    const double ownBefore = OwnCpuSeconds();
+    if (!options.spread) {
+        results.cpu = PinToOneCpu();
+        Progress(results.cpu >= 0 ? "drive, program and reference client share CPU " + std::to_string(results.cpu)
+                                  : std::string("cannot pin to one CPU: the figures will vary more"));
+    }
+
+    const TPlan plan = PlanOf(options.quick);
+    TBench bench(options, dir);
+    for (const int factor : {1, 4, 16})
+        results.programRead.push_back(bench.ProgramJob(false, plan.readBase * factor));
+    results.referenceRead = bench.ReferenceJob(false, plan.readBase * 16);
+    for (const int factor : {1, 4, 16})
+        results.programWrite.push_back(bench.ProgramJob(true, plan.writeBase * factor));
+    // Compared with the 4x write: a write job is a thousand prompts a sector, and that many
+    // again for the reference would stretch the run when the machine has a slow spell.
+    results.referenceWrite = bench.ReferenceJob(true, plan.writeBase * 4);
+    results.idle = bench.Idle(plan.floodBytes);
+    results.log = bench.Log(plan, results.logError);
+    const TMachineCpu machineAfter = MachineCpu();
+    results.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    // The kernel's own work for the pty counts as other work here; it is small beside a build or a test run.
+    results.otherCpu = machineAfter.busy - machineBefore.busy - (OwnCpuSeconds() - ownBefore);
+    results.stolenCpu = machineAfter.steal - machineBefore.steal;
+
+    const int code = PrintResults(results);
+    if (temporary)
+        fs::remove_all(dir);
+    else
+        std::fprintf(stderr, "korvane-bench: the runs' files are in %s\n", dir.c_str());
+    return code;
+}
+
+} // namespace bench

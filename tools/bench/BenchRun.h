@@ -1,0 +1,19 @@
+// The benchmark's own process: starts the drive and the program's phases,
+// runs the reference client, checks every job's bytes, prints the table.
+#pragma once
+
+#include <string>
+
+namespace bench {
+
+struct TBenchOptions {
+    bool quick = false;    // small sizes: a smoke run of every part
+    std::string simdrive;  // korvane-simdrive to use
+    std::string workdir;   // where the runs' files go; empty: a temporary directory, removed after
+    bool spread = false;   // leave the processes to the scheduler instead of one CPU
+};
+
+// 0: every run completed and every target holds; 1: a target missed; 2: a run failed.
+int RunBench(const TBenchOptions &options);
+
+} // namespace bench

@@ -1,0 +1,27 @@
+// The shortest way to hold a conversation with the drive: a blocking raw
+// pty, one write per item, reads until the prompt. No event loop, no widgets:
+// what this machine can do at most, against which the program is measured.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace bench {
+
+class TRefClient {
+public:
+    // Opens the device raw; throws std::runtime_error.
+    explicit TRefClient(const std::string &path);
+    ~TRefClient();
+    TRefClient(const TRefClient &) = delete;
+    TRefClient &operator=(const TRefClient &) = delete;
+
+    // Sends the item, then reads the answer up to and including the prompt '>'
+    // into answer (reused, so a long job allocates nothing). Throws after 5 s of silence.
+    void Ask(std::string_view item, std::string &answer);
+
+private:
+    int fd_ = -1;
+};
+
+} // namespace bench

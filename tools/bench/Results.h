@@ -1,0 +1,58 @@
+// The figures of one benchmark run, and the table they make.
+#pragma once
+
+#include "Turnaround.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+struct TJobRun {
+    std::string error; // empty: the job ran and moved exactly the right bytes
+    int sectors = 0;
+    double seconds = 0;
+    double cpuSeconds = 0; // the program's GUI thread, or the reference client
+    TTurnaround turnaround;
+    std::int64_t rssStart = 0, rssPeak = 0; // program runs only
+    double probeNs = 0;                     // CpuProbeNs() just before the job
+    double SectorsPerSecond() const { return seconds > 0 ? sectors / seconds : 0; }
+    double UsPerSector() const { return sectors > 0 ? seconds * 1e6 / sectors : 0; }
+    double CpuUsPerSector() const { return sectors > 0 ? cpuSeconds * 1e6 / sectors : 0; }
+    double GrowthMiB() const { return double(rssPeak - rssStart) / (1024.0 * 1024.0); }
+};
+
+struct TIdleRun {
+    std::string error;
+    std::int64_t bytes = 0;
+    double seconds = 0;
+    std::int64_t rssStart = 0, rssPeak = 0, rssEnd = 0;
+    double PeakPerByte() const { return bytes > 0 ? double(rssPeak - rssStart) / double(bytes) : 0; }
+    double EndPerByte() const { return bytes > 0 ? double(rssEnd - rssStart) / double(bytes) : 0; }
+};
+
+struct TLogPoint {
+    int lines = 0;
+    double callUs = 0;  // median time of the AppendLog call alone
+    double totalUs = 0; // mean time of the call and the event loop's turn after it
+};
+
+struct TResults {
+    bool quick = false;
+    int cpu = -1;                    // the one CPU everything ran on, -1: spread
+    double seconds = 0;      // the whole run
+    double otherCpu = 0;     // CPU seconds the machine was busy with other work meanwhile
+    double stolenCpu = 0;    // CPU seconds the host took from this machine meanwhile
+    std::vector<TJobRun> programRead, programWrite; // 1, 4 and 16 times the base size
+    TJobRun referenceRead;  // the size of the largest read
+    TJobRun referenceWrite; // the size of the middle write
+    TIdleRun idle;
+    std::string logError;
+    std::vector<TLogPoint> log;
+};
+
+// Prints the table; returns 0 when every target holds, 1 when one is missed, 2 when a run failed.
+int PrintResults(const TResults &results);
+
+} // namespace bench

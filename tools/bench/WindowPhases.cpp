@@ -1,0 +1,320 @@
+#include "WindowPhases.h"
+
+#include "DialogAnswerer.h"
+#include "Usage.h"
+#include "Workload.h"
+
+#include "app/Main.h"
+#include "viewer/Unit1.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+namespace bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double>(to - from).count();
+}
+
+void Put(const char *key, const std::string &value)
+{
+    std::printf("%s=%s\n", key, value.c_str());
+}
+
+void Put(const char *key, double value)
+{
+    std::printf("%s=%.9g\n", key, value);
+}
+
+void Put(const char *key, std::int64_t value)
+{
+    std::printf("%s=%lld\n", key, static_cast<long long>(value));
+}
+
+// Runs the event loop until pred holds, checking every millisecond; false on timeout.
+bool WaitFor(const std::function<bool()> &pred, int timeoutMs)
+{
+    if (pred())
+        return true;
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(1);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (pred())
+            loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    check.start();
+    loop.exec();
+    return pred();
+}
+
+QString LastLogLine(const TMainForm &window)
+{
+    return window.Memo1->document()->lastBlock().text();
+}
+
+// The window as main() builds it: the viewer made after it, hidden, and the window shown.
+struct TProgram {
+    explicit TProgram(const std::string &port)
+    {
+        qputenv("KORVANE_PORTS", QByteArray::fromStdString(port));
+        window = std::make_unique<TMainForm>();
+        viewer = std::make_unique<TForm1>([this] { return window->RedactorText; });
+        viewer->setAttribute(Qt::WA_QuitOnClose, false);
+        window->Form1 = viewer.get();
+        window->show();
+    }
+    ~TProgram()
+    {
+        window->Form1 = nullptr;
+        viewer.reset();
+        window.reset();
+    }
+
+    bool Connect(const std::string &port)
+    {
+        window->cbPort->setCurrentIndex(window->cbPort->findText(QString::fromStdString(port)));
+        window->btnConnect->click();
+        return window->btnDisconnect->isEnabled();
+    }
+
+    std::unique_ptr<TMainForm> window;
+    std::unique_ptr<TForm1> viewer;
+};
+
+void FillRange(TMainForm &window, const TJobRange &range)
+{
+    // In the order a user must type them: the start fields overwrite the end ones.
+    window.edTrack->setText(QStringLiteral("0"));
+    window.edEndTrack->setText(QString::fromStdString(Hex(range.lastTrack)));
+    window.edHead->setText(QString::fromStdString(Hex(kHead)));
+    window.edStartSector->setText(QString::fromStdString(Hex(range.firstSector)));
+    window.edEndSector->setText(QString::fromStdString(Hex(kSectorsPerTrack - 1)));
+    window.edBuffer->setText(QStringLiteral("0"));
+}
+
+void PutMemory(std::int64_t start)
+{
+    Put("rss_start", start);
+    Put("rss_peak", PeakResidentBytes());
+    Put("rss_end", ResidentBytes());
+}
+
+int RunJob(const TPhaseArgs &args, bool write)
+{
+    QDir::setCurrent(QString::fromStdString(args.dir));
+    TProgram program(args.port);
+    TMainForm &window = *program.window;
+    TDialogAnswerer answerer;
+    answerer.sourceFile = QString::fromStdString(args.source);
+
+    QEventLoop loop;
+    QString box;
+    Clock::time_point boxAt {};
+    answerer.onBox = [&](const QString &text) {
+        if (box.isEmpty()) {
+            box = text;
+            boxAt = Clock::now();
+        }
+        QTimer::singleShot(0, &loop, &QEventLoop::quit);
+    };
+
+    if (!program.Connect(args.port)) {
+        Put("error", "cannot connect: " + box.toStdString());
+        return 1;
+    }
+    FillRange(window, RangeOf(args.sectors));
+    window.cbCommand->setCurrentIndex(write ? 1 : 0);
+    window.Button3->click();
+    if (!WaitFor([&] { return LastLogLine(window).endsWith(QStringLiteral("T>")); }, 5000)) {
+        Put("error", std::string("no prompt after Enter T"));
+        return 1;
+    }
+
+    const bool peakReset = ResetPeakResident();
+    const std::int64_t rssStart = ResidentBytes();
+    const auto start = Clock::now();
+    const double cpuStart = ThreadCpuSeconds();
+    // A job that stops must end the phase, not the benchmark: the log grows with every sector.
+    // A dialog still open then (the file dialog) is closed too, or Start would never return.
+    QTimer watchdog;
+    int logSize = -1;
+    bool stalled = false;
+    QObject::connect(&watchdog, &QTimer::timeout, &loop, [&] {
+        const int now = window.Memo1->document()->characterCount();
+        stalled = now == logSize;
+        logSize = now;
+        if (!stalled)
+            return;
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            dialog->reject();
+        loop.quit();
+    });
+    watchdog.start(std::chrono::seconds(15));
+    window.Button4->click();
+    if (box.isEmpty() && !stalled)
+        loop.exec();
+    watchdog.stop();
+    if (box.isEmpty()) {
+        Put("error", std::string(stalled ? "the job made no progress for 15 s" : "no final box: the job did not end"));
+        return 1;
+    }
+    Put("box", box.toStdString());
+    Put("seconds", Seconds(start, boxAt));
+    Put("cpu_seconds", ThreadCpuSeconds() - cpuStart);
+    Put("peak_reset", std::int64_t(peakReset));
+    PutMemory(rssStart);
+    Put("log_blocks", std::int64_t(window.Memo1->document()->blockCount()));
+    return 0;
+}
+
+int RunIdle(const TPhaseArgs &args)
+{
+    TProgram program(args.port);
+    TMainForm &window = *program.window;
+    TDialogAnswerer answerer;
+    QString box;
+    answerer.onBox = [&](const QString &text) { box = text; };
+    if (!program.Connect(args.port)) {
+        Put("error", "cannot connect: " + box.toStdString());
+        return 1;
+    }
+    QCoreApplication::processEvents();
+
+    const bool peakReset = ResetPeakResident();
+    const std::int64_t rssStart = ResidentBytes();
+    const auto start = Clock::now();
+    window.Edit1->setText(QStringLiteral("flood"));
+    window.btnSend->click();
+    // Polled slowly: the console has nothing else to do, and the check must not cost much.
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(20);
+    bool done = false;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (LastLogLine(window).endsWith(QStringLiteral("T>"))) {
+            done = true;
+            loop.quit();
+        }
+    });
+    QTimer::singleShot(std::chrono::seconds(60 + args.floodBytes / 100'000), &loop, &QEventLoop::quit);
+    check.start();
+    loop.exec();
+    if (!done) {
+        Put("error", "the console output did not arrive whole" + (box.isEmpty() ? "" : ": " + box.toStdString()));
+        return 1;
+    }
+    Put("seconds", Seconds(start, Clock::now()));
+    Put("peak_reset", std::int64_t(peakReset));
+    PutMemory(rssStart);
+    Put("log_blocks", std::int64_t(window.Memo1->document()->blockCount()));
+    Put("log_chars", std::int64_t(window.Memo1->document()->characterCount()));
+    return 0;
+}
+
+// One line as a read job logs it.
+constexpr char kLogLine[] = "Read track:00001 head:1 sector:005..Ok\r\n";
+
+void FillLog(TMainForm &window, int lines)
+{
+    constexpr int kBatch = 10000;
+    int have = window.Memo1->document()->blockCount() - 1;
+    while (have < lines) {
+        const int n = std::min(kBatch, lines - have);
+        std::string chunk;
+        chunk.reserve(std::size_t(n) * (sizeof kLogLine - 1));
+        for (int i = 0; i < n; ++i)
+            chunk += kLogLine;
+        window.ShowReceived(chunk);
+        QCoreApplication::processEvents();
+        have += n;
+    }
+    // The window may hold text back for a moment before it shows it.
+    WaitFor([&] { return window.Memo1->document()->blockCount() > lines; }, 10000);
+}
+
+// One window per log size, measured in turns: the machine's speed drifts over seconds, and
+// turns spread the drift over every size alike instead of blaming it on the largest.
+int RunLog(const TPhaseArgs &args)
+{
+    constexpr int kTurns = 10;
+    std::vector<std::unique_ptr<TProgram>> programs;
+    for (const int lines : args.logLines) {
+        programs.push_back(std::make_unique<TProgram>(std::string()));
+        FillLog(*programs.back()->window, lines);
+    }
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+
+    // Each append as a job makes it: the call, then the event loop's turn (layout, paint).
+    std::vector<std::vector<double>> call(programs.size()), total(programs.size());
+    const std::string line = kLogLine;
+    for (int turn = 0; turn < kTurns; ++turn)
+        for (std::size_t p = 0; p < programs.size(); ++p) {
+            TMainForm &window = *programs[p]->window;
+            for (int i = 0; i < std::max(1, args.calls / kTurns); ++i) {
+                const auto t0 = Clock::now();
+                window.AppendLog(line);
+                const auto t1 = Clock::now();
+                QCoreApplication::processEvents();
+                const auto t2 = Clock::now();
+                call[p].push_back(Seconds(t0, t1) * 1e6);
+                total[p].push_back(Seconds(t0, t2) * 1e6);
+            }
+        }
+    for (std::size_t p = 0; p < programs.size(); ++p) {
+        std::sort(call[p].begin(), call[p].end());
+        double sum = 0;
+        for (const double t : total[p])
+            sum += t;
+        const std::string key = "log_" + std::to_string(args.logLines[p]);
+        Put((key + "_call_median_us").c_str(), call[p][call[p].size() / 2]);
+        Put((key + "_total_mean_us").c_str(), sum / double(total[p].size()));
+    }
+    return 0;
+}
+
+} // namespace
+
+int RunPhase(int argc, char **argv, const TPhaseArgs &args)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("korvane"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Korvane"));
+
+    int code = 1;
+    if (args.phase == "read" || args.phase == "write")
+        code = RunJob(args, args.phase == "write");
+    else if (args.phase == "idle")
+        code = RunIdle(args);
+    else if (args.phase == "log")
+        code = RunLog(args);
+    else
+        Put("error", "unknown phase " + args.phase);
+    std::fflush(stdout);
+    return code;
+}
+
+} // namespace bench

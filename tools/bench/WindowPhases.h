@@ -1,0 +1,27 @@
+// The program's side of the benchmark: the real main window on the offscreen
+// platform, in a process of its own (this executable started again with
+// --phase), so each phase's memory starts clean. Each phase prints its figures
+// as "key=value" lines on standard output.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+struct TPhaseArgs {
+    std::string phase;  // read, write, idle, log
+    std::string port;   // read, write, idle
+    std::string dir;    // working directory: the track files land there
+    std::string source; // write: the file the file dialog is given
+    int sectors = 0;    // read, write
+    std::int64_t floodBytes = 0;  // idle: what the drive answers "flood" with
+    std::vector<int> logLines;    // log: sizes to measure at, in lines
+    int calls = 0;                // log: appends timed at each size
+};
+
+// Runs in the child; the exit code is 0 when the phase ran to its end.
+int RunPhase(int argc, char **argv, const TPhaseArgs &args);
+
+} // namespace bench

@@ -1,0 +1,48 @@
+// What every job of the benchmark works on: one disk image geometry, ranges
+// of a given number of sectors on head 1, source bytes from a fixed seed, and
+// the checks that a job really moved the right bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace bench {
+
+constexpr int kTracks = 80, kHeads = 2, kSectorsPerTrack = 125, kHead = 1;
+constexpr std::uint64_t kImageSeed = 20240611;
+constexpr std::uint64_t kSourceSeed = 77;
+constexpr int kMaxSectors = kTracks * kSectorsPerTrack;
+
+// "80,2,125" for --geometry.
+std::string GeometryArg();
+
+// A range of `sectors` sectors that ends at the last sector of a track, so
+// every track but the first is whole: tracks 0..lastTrack, from firstSector on track 0.
+struct TJobRange {
+    int sectors = 0;
+    int lastTrack = 0;
+    int firstSector = 0;
+    // The track and sector of the k-th sector of the job (0-based).
+    void At(int k, int &track, int &sector) const;
+};
+TJobRange RangeOf(int sectors);
+
+// Upper-case hexadecimal, as the address fields take it.
+std::string Hex(int value, int width = 1);
+
+// sectors * 512 bytes, the same for the same count.
+std::string SourceBytes(int sectors);
+
+// The track file name the program gives a track of head 1.
+std::string TrackFileName(int track);
+
+// Empty when the track files in dir hold exactly the image's sectors of the range,
+// else what is wrong.
+std::string CheckTrackFiles(const std::string &dir, const std::string &imagePath, const TJobRange &range);
+// Empty when the image's sectors of the range hold exactly the source bytes.
+std::string CheckImage(const std::string &imagePath, const std::string &source, const TJobRange &range);
+
+bool WriteWholeFile(const std::string &path, const std::string &bytes);
+bool ReadWholeFile(const std::string &path, std::string &bytes);
+
+} // namespace bench
