@@ -26,6 +26,9 @@ TMainForm *MainForm = nullptr;
 
 namespace {
 
+// How often a growing log is scrolled to its end and repainted.
+constexpr int kLogRefreshMs = 25;
+
 QByteArray Bytes(const std::string &text)
 {
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
@@ -278,14 +281,17 @@ void TMainForm::ShowReceived(std::string_view chunk)
     QTextCursor end(Memo1->document());
     end.movePosition(QTextCursor::End);
     end.insertText(text);
-    // Scrolled once per turn of the event loop, before the log is painted: a job appends
-    // several texts per prompt, and scrolling after each would lay the view out each time.
+    // Scrolled and repainted at most every few milliseconds, not per append: a read job
+    // appends to the log on every prompt, and painting the view each time would cost the job
+    // more than the line does.
     if (!scrollPending_) {
         scrollPending_ = true;
-        QTimer::singleShot(0, this, [this] {
+        Memo1->viewport()->setUpdatesEnabled(false);
+        QTimer::singleShot(kLogRefreshMs, this, [this] {
             scrollPending_ = false;
             QScrollBar *bar = Memo1->verticalScrollBar();
             bar->setValue(bar->maximum());
+            Memo1->viewport()->setUpdatesEnabled(true);
         });
     }
 }
