@@ -232,8 +232,11 @@ std::vector<TLogPoint> TBench::Log(const TPlan &plan, std::string &error)
     std::vector<TLogPoint> points;
     for (const int lines : plan.logLines) {
         const std::string key = "log_" + std::to_string(lines);
+        const std::string received = "received_" + std::to_string(lines);
         points.push_back({lines, Number(values, (key + "_call_median_us").c_str()),
-                          Number(values, (key + "_total_mean_us").c_str())});
+                          Number(values, (key + "_total_mean_us").c_str()),
+                          Number(values, (received + "_call_median_us").c_str()),
+                          Number(values, (received + "_total_mean_us").c_str())});
     }
     return points;
 }

@@ -130,8 +130,9 @@ void Details(const TResults &r)
     if (!r.logError.empty())
         std::printf("  log appends: FAILED: %s\n", r.logError.c_str());
     for (const TLogPoint &p : r.log)
-        std::printf("  log append at %8d lines: call %.1f us (median), with the event loop's turn %.1f us (mean)\n",
-                    p.lines, p.callUs, p.totalUs);
+        std::printf("  at %8d lines: AppendLog %.1f us (median), with the event loop's turn %.1f us (mean); "
+                    "ShowReceived %.1f, with the turn %.1f us\n",
+                    p.lines, p.callUs, p.totalUs, p.receivedCallUs, p.receivedTotalUs);
 }
 
 } // namespace

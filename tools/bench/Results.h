@@ -36,6 +36,7 @@ struct TLogPoint {
     int lines = 0;
     double callUs = 0;  // median time of the AppendLog call alone
     double totalUs = 0; // mean time of the call and the event loop's turn after it
+    double receivedCallUs = 0, receivedTotalUs = 0; // the same for ShowReceived
 };
 
 struct TResults {

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <memory>
 
@@ -266,30 +267,41 @@ int RunLog(const TPhaseArgs &args)
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
 
-    // Each append as a job makes it: the call, then the event loop's turn (layout, paint).
-    std::vector<std::vector<double>> call(programs.size()), total(programs.size());
+    // Each line as a job or the console adds it: the call, then the event loop's turn (layout,
+    // paint). AppendLog is the job's path, ShowReceived the drive's text on an idle console.
+    struct TTimes {
+        std::vector<double> call, total;
+    };
+    std::vector<TTimes> append(programs.size()), received(programs.size());
     const std::string line = kLogLine;
+    auto time = [](TTimes &times, const std::function<void()> &add) {
+        const auto t0 = Clock::now();
+        add();
+        const auto t1 = Clock::now();
+        QCoreApplication::processEvents();
+        const auto t2 = Clock::now();
+        times.call.push_back(Seconds(t0, t1) * 1e6);
+        times.total.push_back(Seconds(t0, t2) * 1e6);
+    };
     for (int turn = 0; turn < kTurns; ++turn)
         for (std::size_t p = 0; p < programs.size(); ++p) {
             TMainForm &window = *programs[p]->window;
-            for (int i = 0; i < std::max(1, args.calls / kTurns); ++i) {
-                const auto t0 = Clock::now();
-                window.AppendLog(line);
-                const auto t1 = Clock::now();
-                QCoreApplication::processEvents();
-                const auto t2 = Clock::now();
-                call[p].push_back(Seconds(t0, t1) * 1e6);
-                total[p].push_back(Seconds(t0, t2) * 1e6);
-            }
+            for (int i = 0; i < std::max(1, args.calls / kTurns); ++i)
+                time(append[p], [&] { window.AppendLog(line); });
+            for (int i = 0; i < std::max(1, args.calls / kTurns); ++i)
+                time(received[p], [&] { window.ShowReceived(line); });
         }
-    for (std::size_t p = 0; p < programs.size(); ++p) {
-        std::sort(call[p].begin(), call[p].end());
+    auto put = [](const std::string &key, TTimes &times) {
+        std::sort(times.call.begin(), times.call.end());
         double sum = 0;
-        for (const double t : total[p])
+        for (const double t : times.total)
             sum += t;
-        const std::string key = "log_" + std::to_string(args.logLines[p]);
-        Put((key + "_call_median_us").c_str(), call[p][call[p].size() / 2]);
-        Put((key + "_total_mean_us").c_str(), sum / double(total[p].size()));
+        Put((key + "_call_median_us").c_str(), times.call[times.call.size() / 2]);
+        Put((key + "_total_mean_us").c_str(), sum / double(times.total.size()));
+    };
+    for (std::size_t p = 0; p < programs.size(); ++p) {
+        put("log_" + std::to_string(args.logLines[p]), append[p]);
+        put("received_" + std::to_string(args.logLines[p]), received[p]);
     }
     return 0;
 }
