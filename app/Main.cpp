@@ -249,6 +249,7 @@ void TMainForm::Edit1KeyPress()
 
 void TMainForm::btnClearClick()
 {
+    pendingLog_.clear();
     Memo1->clear();
     Edit1->setFocus();
 }
@@ -275,25 +276,40 @@ void TMainForm::Raspred()
     ::Raspred(Job, ReplyText, *this);
 }
 
+// Held back and shown at most every few milliseconds: a read job logs on every prompt, and
+// inserting, laying out and painting each piece would cost the job more than the line does.
 void TMainForm::ShowReceived(std::string_view chunk)
 {
-    const QString text = logDecoder_.Decode(chunk);
+    pendingLog_ += logDecoder_.Decode(chunk);
+    ScheduleRefresh();
+}
+
+void TMainForm::ScheduleRefresh()
+{
+    if (refreshPending_)
+        return;
+    refreshPending_ = true;
+    QTimer::singleShot(kLogRefreshMs, this, [this] { ShowPending(); });
+}
+
+void TMainForm::ShowPending()
+{
+    refreshPending_ = false;
+    if (positionPending_) {
+        positionPending_ = false;
+        if (edTrack->text() != pendingTrack_)
+            edTrack->setText(pendingTrack_);
+        if (edStartSector->text() != pendingSector_)
+            edStartSector->setText(pendingSector_);
+    }
+    if (pendingLog_.isEmpty())
+        return;
     QTextCursor end(Memo1->document());
     end.movePosition(QTextCursor::End);
-    end.insertText(text);
-    // Scrolled and repainted at most every few milliseconds, not per append: a read job
-    // appends to the log on every prompt, and painting the view each time would cost the job
-    // more than the line does.
-    if (!scrollPending_) {
-        scrollPending_ = true;
-        Memo1->viewport()->setUpdatesEnabled(false);
-        QTimer::singleShot(kLogRefreshMs, this, [this] {
-            scrollPending_ = false;
-            QScrollBar *bar = Memo1->verticalScrollBar();
-            bar->setValue(bar->maximum());
-            Memo1->viewport()->setUpdatesEnabled(true);
-        });
-    }
+    end.insertText(pendingLog_);
+    pendingLog_.clear();
+    QScrollBar *bar = Memo1->verticalScrollBar();
+    bar->setValue(bar->maximum());
 }
 
 // --- What the job steps use ---------------------------------------------------------------
@@ -310,19 +326,23 @@ void TMainForm::SendRaw(const std::string &text)
         SerialLink1->PortWriteText(Bytes(text));
 }
 
+// Outside a job a line goes in at once; a job's lines wait for the next refresh.
 void TMainForm::AppendLog(const std::string &text)
 {
     ShowReceived(text);
+    if (Job.JobMode == 0)
+        ShowPending();
 }
 
 void TMainForm::ShowPosition(const std::string &track, const std::string &sector)
 {
-    const QString trackText = QString::fromStdString(track);
-    const QString sectorText = QString::fromStdString(sector);
-    if (edTrack->text() != trackText)
-        edTrack->setText(trackText);
-    if (edStartSector->text() != sectorText)
-        edStartSector->setText(sectorText);
+    pendingTrack_ = QString::fromStdString(track);
+    pendingSector_ = QString::fromStdString(sector);
+    positionPending_ = true;
+    if (Job.JobMode == 0)
+        ShowPending();
+    else
+        ScheduleRefresh();
 }
 
 std::string TMainForm::BytesText()
@@ -332,6 +352,7 @@ std::string TMainForm::BytesText()
 
 void TMainForm::ShowMessage(const std::string &text)
 {
+    ShowPending(); // the log and the fields as they stand when the box opens
     QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), QString::fromStdString(text),
                     QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
@@ -371,6 +392,7 @@ void TMainForm::Button4Click()
         StartWriteJob(PlanWrite(Fields()));
 
     SendRaw("/2\r");
+    pendingLog_.clear();
     Memo1->clear();
 }
 
@@ -400,6 +422,7 @@ void TMainForm::edHeadChange()
 
 void TMainForm::Button2Click()
 {
+    ShowPending();
     RedactorText = Memo1->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     if (Form1) {
         Form1->show();

@@ -135,9 +135,16 @@ private:
     TJobFields Fields() const;
     void StartWriteJob(const TJobPlan &plan);
 
+    // The log text and the position fields are shown at most every few milliseconds.
+    void ScheduleRefresh();
+    void ShowPending();
+
     TLogDecoder logDecoder_;
     TReceiveRules receiveRules_;
-    bool scrollPending_ = false;
+    QString pendingLog_;
+    QString pendingTrack_, pendingSector_;
+    bool positionPending_ = false;
+    bool refreshPending_ = false;
 };
 
 // The main window, once created.

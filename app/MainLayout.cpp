@@ -178,6 +178,7 @@ void TMainForm::BuildLayout()
 
     Memo1 = Place<QPlainTextEdit>(client, "Memo1", 0, 80, 737, 393);
     Memo1->setReadOnly(true);
+    Memo1->setUndoRedoEnabled(false); // a read-only log: its undo record would only hold memory
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);

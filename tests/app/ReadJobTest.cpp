@@ -49,11 +49,19 @@ TEST_F(ReadJob, ThreeTracksFromMidTrackEqualTheImage)
     SimDrive drive(DriveArgs());
     auto window = MakeWindow(drive.portPath());
     TModalAnswerer answerer;
+    // The job's log lines and fields are shown in batches; the final box must find them shown.
+    QString logAtBox, sectorAtBox;
+    answerer.onBox = [&](const TBoxSeen &) {
+        logAtBox = LogText(*window);
+        sectorAtBox = window->edStartSector->text();
+    };
     RunJob(drive, answerer, *window);
 
     ASSERT_EQ(answerer.boxes.size(), 1u);
     EXPECT_EQ(answerer.boxes[0].text, "Good read");
     EXPECT_EQ(answerer.boxes[0].title, "Korvane");
+    EXPECT_TRUE(logAtBox.contains("Read track:00003 head:1 sector:007..Ok")) << logAtBox.right(200).toStdString();
+    EXPECT_EQ(sectorAtBox, "007");
     ExpectTrackFiles();
 
     QStringList expected;
