@@ -205,7 +205,21 @@ void TSerialLink::PortWriteText(const QByteArray &text)
     // waitForBytesWritten() reads too and emits readyRead from inside; deliver() defers it.
     m_writing = true;
     const auto done = qScopeGuard([this] { m_writing = false; });
-    if (m_port->write(text) != text.size())
+    qsizetype sent = 0;
+#ifdef Q_OS_UNIX
+    // Straight to the device when nothing is queued: QSerialPort's own path arms a write
+    // notifier and waits in poll for every command, two more wake-ups of the event loop a prompt.
+    if (m_port->bytesToWrite() == 0) {
+        const ssize_t n = ::write(int(m_port->handle()), text.constData(), size_t(text.size()));
+        if (n > 0)
+            sent = n;
+        else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            failWrite();
+    }
+#endif
+    if (sent == text.size())
+        return;
+    if (m_port->write(text.constData() + sent, text.size() - sent) != text.size() - sent)
         failWrite();
     const QDeadlineTimer deadline(100LL * text.size() + 1000);
     while (m_port->bytesToWrite() > 0) {
