@@ -297,10 +297,12 @@ void TMainForm::ShowPending()
     refreshPending_ = false;
     if (positionPending_) {
         positionPending_ = false;
-        if (edTrack->text() != pendingTrack_)
-            edTrack->setText(pendingTrack_);
-        if (edStartSector->text() != pendingSector_)
-            edStartSector->setText(pendingSector_);
+        const QString track = QString::fromStdString(pendingTrack_);
+        const QString sector = QString::fromStdString(pendingSector_);
+        if (edTrack->text() != track)
+            edTrack->setText(track);
+        if (edStartSector->text() != sector)
+            edStartSector->setText(sector);
     }
     if (pendingLog_.isEmpty())
         return;
@@ -336,8 +338,8 @@ void TMainForm::AppendLog(const std::string &text)
 
 void TMainForm::ShowPosition(const std::string &track, const std::string &sector)
 {
-    pendingTrack_ = QString::fromStdString(track);
-    pendingSector_ = QString::fromStdString(sector);
+    pendingTrack_ = track; // short strings: no allocation on a job's every prompt
+    pendingSector_ = sector;
     positionPending_ = true;
     if (Job.JobMode == 0)
         ShowPending();

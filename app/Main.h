@@ -11,6 +11,7 @@
 
 #include <QMainWindow>
 #include <functional>
+#include <string>
 
 class QAction;
 class QCheckBox;
@@ -142,7 +143,7 @@ private:
     TLogDecoder logDecoder_;
     TReceiveRules receiveRules_;
     QString pendingLog_;
-    QString pendingTrack_, pendingSector_;
+    std::string pendingTrack_, pendingSector_;
     bool positionPending_ = false;
     bool refreshPending_ = false;
 };
