@@ -1,4 +1,5 @@
 #include "BenchRun.h"
+#include "KernelWorkers.h"
 
 #include "Process.h"
 #include "ReferenceJobs.h"
@@ -291,6 +292,13 @@ int RunBench(const TBenchOptions &options)
         results.cpu = PinToOneCpu();
         Progress(results.cpu >= 0 ? "drive, program and reference client share CPU " + std::to_string(results.cpu)
                                   : std::string("cannot pin to one CPU: the figures will vary more"));
+    }
+    TKernelWorkerPin workers;
+    if (options.kernelWorkers) {
+        std::string error;
+        results.kernelWorkersPinned = workers.Pin(results.cpu, error);
+        Progress(results.kernelWorkersPinned ? "the kernel's unbound workers are kept on that CPU for the run"
+                                             : "kernel workers left where they are: " + error);
     }
 
     const TPlan plan = PlanOf(options.quick);

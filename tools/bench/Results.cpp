@@ -146,7 +146,10 @@ int PrintResults(const TResults &r)
     const double otherShare = r.seconds > 0 ? r.otherCpu / r.seconds : 0;
     const double stolenShare = r.seconds > 0 ? r.stolenCpu / r.seconds : 0;
     std::printf("%s; %.0f s; other work on the machine meanwhile %.0f%% of a CPU, stolen by the host %.0f%%%s\n\n",
-                r.cpu >= 0 ? Format("all on CPU %d", r.cpu).c_str() : "processes spread by the scheduler", r.seconds,
+                r.cpu < 0                 ? "processes spread by the scheduler"
+                : r.kernelWorkersPinned ? Format("all on CPU %d, the kernel's pty workers too", r.cpu).c_str()
+                                        : Format("all on CPU %d", r.cpu).c_str(),
+                r.seconds,
                 100 * otherShare, 100 * stolenShare,
                 otherShare > 0.25 || stolenShare > 0.1 ? " (TOO BUSY: the times are not comparable)" : "");
     Row("", "", "program", "reference", "ratio", "target", "holds");

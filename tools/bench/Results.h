@@ -42,6 +42,7 @@ struct TLogPoint {
 struct TResults {
     bool quick = false;
     int cpu = -1;                    // the one CPU everything ran on, -1: spread
+    bool kernelWorkersPinned = false; // the kernel's unbound workers were kept on it too
     double seconds = 0;      // the whole run
     double otherCpu = 0;     // CPU seconds the machine was busy with other work meanwhile
     double stolenCpu = 0;    // CPU seconds the host took from this machine meanwhile

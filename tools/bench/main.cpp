@@ -13,9 +13,11 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: korvane-bench [--quick] [--spread] [--simdrive PATH] [--workdir DIR]\n"
+    "usage: korvane-bench [--quick] [--spread | --kernel-workers] [--simdrive PATH] [--workdir DIR]\n"
     "  --quick          a short smoke run with small sizes (a few seconds)\n"
     "  --spread         let the scheduler place the processes (default: all on one CPU, steadier)\n"
+    "  --kernel-workers keep the kernel's unbound workers, which carry the pty's data, on that CPU\n"
+    "                   too for the run (root; the old mask is put back): the steadiest figures\n"
     "  --simdrive PATH  the simulated drive (default: $KORVANE_SIMDRIVE, else the one built with this)\n"
     "  --workdir DIR    keep the runs' files (images, track files, turnaround logs) in DIR\n"
     "Prints a table; exit code 0 when every target holds, 1 when one is missed, 2 when a run failed.\n";
@@ -53,6 +55,8 @@ int main(int argc, char **argv)
             options.simdrive = value();
         } else if (name == "--spread") {
             options.spread = true;
+        } else if (name == "--kernel-workers") {
+            options.kernelWorkers = true;
         } else if (name == "--workdir" && hasValue) {
             options.workdir = value();
         } else if (name == "--phase" && hasValue) { // the options below are the child's
