@@ -194,6 +194,7 @@ TJobRun TBench::ReferenceJob(bool write, int sectors)
         const TRefTiming timing = write ? ReferenceWrite(port, range, source) : ReferenceRead(port, range, runDir);
         run.seconds = timing.seconds;
         run.cpuSeconds = timing.cpuSeconds;
+        run.lineBytes = timing.lineBytes;
     } catch (const std::exception &e) {
         run.error = e.what();
     }

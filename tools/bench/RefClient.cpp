@@ -48,6 +48,7 @@ void TRefClient::Ask(std::string_view item, std::string &answer)
         if (n <= 0)
             Fail("write");
         item.remove_prefix(std::size_t(n));
+        lineBytes_ += std::uint64_t(n);
     }
     answer.clear();
     char buffer[8192];
@@ -60,6 +61,7 @@ void TRefClient::Ask(std::string_view item, std::string &answer)
         if (n == 0)
             throw std::runtime_error("the drive did not answer within 5 s");
         answer.append(buffer, std::size_t(n));
+        lineBytes_ += std::uint64_t(n);
         // The prompt ends every answer; neither echoes nor dumps hold a '>'.
         if (std::memchr(buffer, '>', std::size_t(n)))
             return;

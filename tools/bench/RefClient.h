@@ -3,6 +3,7 @@
 // what this machine can do at most, against which the program is measured.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,8 +21,12 @@ public:
     // into answer (reused, so a long job allocates nothing). Throws after 5 s of silence.
     void Ask(std::string_view item, std::string &answer);
 
+    // Bytes written and read so far: what a real line would have carried.
+    std::uint64_t LineBytes() const { return lineBytes_; }
+
 private:
     int fd_ = -1;
+    std::uint64_t lineBytes_ = 0;
 };
 
 } // namespace bench

@@ -79,6 +79,7 @@ TRefTiming ReferenceRead(const std::string &port, const TJobRange &range, const 
     drive.Ask("\x1A", answer);
 
     const TStopwatch watch;
+    const std::uint64_t bytesBefore = drive.LineBytes();
     drive.Ask("/2\r", answer);
     int fd = -1, fileTrack = -1;
     char sector[512];
@@ -104,7 +105,8 @@ TRefTiming ReferenceRead(const std::string &port, const TJobRange &range, const 
         if (::write(fd, sector, sizeof sector) != ssize_t(sizeof sector))
             throw std::runtime_error("cannot write a track file");
     }
-    const TRefTiming timing = watch.Elapsed();
+    TRefTiming timing = watch.Elapsed();
+    timing.lineBytes = drive.LineBytes() - bytesBefore;
     if (fd >= 0)
         ::close(fd);
     return timing;
@@ -118,6 +120,7 @@ TRefTiming ReferenceWrite(const std::string &port, const TJobRange &range, const
     drive.Ask("\x1A", answer);
 
     const TStopwatch watch;
+    const std::uint64_t bytesBefore = drive.LineBytes();
     drive.Ask("/2\r", answer);
     char item[32];
     char byteItem[3] = {0, 0, '\r'};
@@ -140,7 +143,9 @@ TRefTiming ReferenceWrite(const std::string &port, const TJobRange &range, const
         std::snprintf(item, sizeof item, "w,%03X,1\r", unsigned(s));
         drive.Ask(item, answer);
     }
-    return watch.Elapsed();
+    TRefTiming timing = watch.Elapsed();
+    timing.lineBytes = drive.LineBytes() - bytesBefore;
+    return timing;
 }
 
 } // namespace bench

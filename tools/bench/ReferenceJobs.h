@@ -4,6 +4,7 @@
 
 #include "Workload.h"
 
+#include <cstdint>
 #include <string>
 
 namespace bench {
@@ -11,6 +12,7 @@ namespace bench {
 // From "/2" to the last answer: the time it took, and the client's own CPU time.
 struct TRefTiming {
     double seconds = 0, cpuSeconds = 0;
+    std::uint64_t lineBytes = 0; // both ways
 };
 
 // The read job stores each sector in its track file in dir, as the program

@@ -75,6 +75,19 @@ void TurnaroundRow(const char *kind, const TJobRun &program, const TJobRun &refe
         verdicts.Of(p.count > 0 && p.p99Us < 1000.0, program.error));
 }
 
+// What the program costs beyond the bare loop, against what a real line takes for the same
+// bytes at the fastest rate offered (8 data bits, a start and a stop bit: 10 bits a byte).
+void LineShareRow(const char *kind, const TJobRun &program, const TJobRun &reference)
+{
+    constexpr double kBaud = 256000;
+    const double lineUs = reference.sectors > 0 ? double(reference.lineBytes) * 10 / kBaud * 1e6 / reference.sectors : 0;
+    const double extraUs = program.UsPerSector() - reference.UsPerSector();
+    const bool ok = program.error.empty() && reference.error.empty() && lineUs > 0;
+    Row(Format("%s beyond the bare loop", kind), "% of 256000-baud line",
+        ok ? Format("%.2f %%", 100 * extraUs / lineUs) : "-", ok ? Format("line %.0f us", lineUs) : "-", "",
+        "(line: us per sector)", "");
+}
+
 void MemoryRow(const char *kind, const TJobRun &run, TVerdicts &verdicts)
 {
     Row(Format("%s %d sectors", kind, run.sectors), "memory growth MiB", Format("%.2f", run.GrowthMiB()), "", "",
@@ -155,6 +168,8 @@ int PrintResults(const TResults &r)
     Row("", "", "program", "reference", "ratio", "target", "holds");
     ThroughputRow("read", r.programRead.back(), r.referenceRead, verdicts);
     ThroughputRow("write", r.programWrite[1], r.referenceWrite, verdicts);
+    LineShareRow("read", r.programRead.back(), r.referenceRead);
+    LineShareRow("write", r.programWrite[1], r.referenceWrite);
     TurnaroundRow("read", r.programRead.back(), r.referenceRead, verdicts);
     TurnaroundRow("write", r.programWrite.back(), r.referenceWrite, verdicts);
     MemoryRow("read", r.programRead.back(), verdicts);

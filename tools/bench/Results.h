@@ -17,6 +17,7 @@ struct TJobRun {
     TTurnaround turnaround;
     std::int64_t rssStart = 0, rssPeak = 0; // program runs only
     double probeNs = 0;                     // CpuProbeNs() just before the job
+    std::uint64_t lineBytes = 0;            // reference runs only: bytes on the line, both ways
     double SectorsPerSecond() const { return seconds > 0 ? sectors / seconds : 0; }
     double UsPerSector() const { return sectors > 0 ? seconds * 1e6 / sectors : 0; }
     double CpuUsPerSector() const { return sectors > 0 ? cpuSeconds * 1e6 / sectors : 0; }
