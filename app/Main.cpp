@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -402,12 +403,28 @@ void TMainForm::StartWriteJob(const TJobPlan &plan)
 {
     // A cancelled dialog keeps the bytes loaded by an earlier write set-up.
     std::string source = Job.SourceData;
-    if (OpenDialog1->exec() == QDialog::Accepted && !OpenDialog1->selectedFiles().isEmpty())
-        source = LoadSourceFile(std::filesystem::path(OpenDialog1->selectedFiles().first().toStdU16String()));
+    if (const QString path = ChooseSourceFile(); !path.isEmpty())
+        source = LoadSourceFile(std::filesystem::path(path.toStdU16String()));
     CheckSourceData(plan, source.size());
     StartWrite(Job, plan, std::move(source));
     // The command line shows the loaded bytes as text, up to the first zero byte.
     Edit1->setText(QString::fromLatin1(Job.SourceData.c_str()));
+}
+
+// A dialog of its own each time: a file dialog kept alive keeps watching its folder, and a
+// read job writing track files there would have it re-read the folder on every sector.
+QString TMainForm::ChooseSourceFile()
+{
+    QFileDialog OpenDialog1(this);
+    OpenDialog1.setObjectName(QStringLiteral("OpenDialog1"));
+    OpenDialog1.setFileMode(QFileDialog::ExistingFile);
+    if (!sourceFolder_.isEmpty())
+        OpenDialog1.setDirectory(sourceFolder_);
+    if (OpenDialog1.exec() != QDialog::Accepted || OpenDialog1.selectedFiles().isEmpty())
+        return {};
+    const QString path = OpenDialog1.selectedFiles().first();
+    sourceFolder_ = QFileInfo(path).absolutePath();
+    return path;
 }
 
 void TMainForm::edTrackChange()

@@ -16,7 +16,6 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QFileDialog;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -64,7 +63,6 @@ public:
     QPlainTextEdit *Memo1 = nullptr;
     // Components.
     TSerialLink *SerialLink1 = nullptr;
-    QFileDialog *OpenDialog1 = nullptr;
     QMenu *File1 = nullptr, *N2 = nullptr, *Other = nullptr, *SeriesA1 = nullptr, *SeriesB1 = nullptr;
     QAction *Open1 = nullptr, *Save1 = nullptr, *SaveAs1 = nullptr, *Export_Mask = nullptr, *Exit1 = nullptr;
     QAction *A61 = nullptr, *B21 = nullptr, *AddHDD1 = nullptr, *About = nullptr, *Help1 = nullptr;
@@ -135,6 +133,8 @@ private:
     void WriteLine(const QString &text);
     TJobFields Fields() const;
     void StartWriteJob(const TJobPlan &plan);
+    // The source file the user picks; empty when cancelled.
+    QString ChooseSourceFile();
 
     // The log text and the position fields are shown at most every few milliseconds.
     void ScheduleRefresh();
@@ -146,6 +146,7 @@ private:
     std::string pendingTrack_, pendingSector_;
     bool positionPending_ = false;
     bool refreshPending_ = false;
+    QString sourceFolder_; // where the file dialog opens next
 };
 
 // The main window, once created.

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -184,10 +183,6 @@ void TMainForm::BuildLayout()
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo1->setFont(LayoutFont({"Terminal", "DejaVu Sans Mono", "Liberation Mono"}, QFont::TypeWriter, 17));
     Memo1->viewport()->installEventFilter(new TAutoDrag(Memo1));
-
-    OpenDialog1 = new QFileDialog(this);
-    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
-    OpenDialog1->setFileMode(QFileDialog::ExistingFile);
 
     ShowClosedState();
 

@@ -50,6 +50,7 @@ TModalAnswerer::TModalAnswerer()
             if (!dialog->isVisible())
                 return;
             ++fileDialogs;
+            dialogFolders.push_back(dialog->directory().absolutePath());
             if (sourceFile.isEmpty()) {
                 dialog->reject();
             } else {

@@ -6,6 +6,7 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -29,6 +30,7 @@ public:
     std::vector<TBoxSeen> boxes;
     QString sourceFile;
     int fileDialogs = 0;
+    QStringList dialogFolders; // the folder each file dialog opened in
     // Called just before a box is closed, e.g. to check what was held back meanwhile.
     std::function<void(const TBoxSeen &)> onBox;
 

@@ -5,6 +5,7 @@
 #include "DiskFixture.h"
 
 #include <QDir>
+#include <QFileSystemModel>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -126,6 +127,22 @@ TEST_F(WriteJob, CancelledDialogReusesTheBytesLoadedBefore)
     EXPECT_EQ(window->Job.JobMode, 2);
     EXPECT_EQ(window->Edit1->text(), "ABC");
     EXPECT_EQ(window->Job.SourceData.size(), 512u);
+}
+
+TEST_F(WriteJob, FileDialogOpensInTheLastFolderAndLeavesNoFolderWatched)
+{
+    auto window = MakeWindow();
+    TModalAnswerer answerer;
+    answerer.sourceFile = Source(QByteArray(512, 'x'));
+    window->cbCommand->setCurrentIndex(1);
+    window->Button4->setEnabled(true);
+    for (int i = 0; i < 2; ++i)
+        window->Button4->click(); // port closed: the set-up runs, nothing is sent
+    ASSERT_EQ(answerer.dialogFolders.size(), 2);
+    EXPECT_EQ(answerer.dialogFolders[1], QDir(work_.path()).absolutePath());
+    // A file system model left alive watches its folder: a read job writing track files there
+    // would have it re-read the folder on every sector.
+    EXPECT_TRUE(window->findChildren<QFileSystemModel *>().isEmpty());
 }
 
 TEST_F(WriteJob, NonDecimalBufferIsRefusedWithTheConversionMessage)
