@@ -20,6 +20,25 @@ constexpr bool IsUpperHexDigit(unsigned char c)
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
 }
 
+// Per byte value: its digit value, or -1 for anything that is not a digit. A read job decodes
+// every sector through these, so no branch per character.
+struct TDigitTable {
+    std::int8_t value[256];
+    constexpr TDigitTable() : value()
+    {
+        for (int c = 0; c < 256; ++c)
+            value[c] = IsUpperHexDigit(static_cast<unsigned char>(c)) ? static_cast<std::int8_t>(DigitValue(c)) : -1;
+    }
+};
+constexpr TDigitTable kDigits;
+
+// A non-digit counts 0, as in HexToInt.
+inline std::uint32_t Nibble(char c)
+{
+    const std::int8_t v = kDigits.value[static_cast<unsigned char>(c)];
+    return v < 0 ? 0 : static_cast<std::uint32_t>(v);
+}
+
 } // namespace
 
 std::int32_t HexToInt(std::string_view text)
@@ -34,8 +53,11 @@ std::int32_t HexToInt(std::string_view text)
 std::string HexToBytes(std::string_view text)
 {
     std::string bytes(text.size() / 2, '\0');
-    for (std::size_t k = 0; k < bytes.size(); ++k)
-        bytes[k] = static_cast<char>(HexToInt(text.substr(2 * k, 2)));
+    const char *pair = text.data();
+    for (char &byte : bytes) {
+        byte = static_cast<char>(Nibble(pair[0]) * 16 + Nibble(pair[1])); // HexToInt of the pair
+        pair += 2;
+    }
     return bytes;
 }
 
@@ -53,18 +75,23 @@ std::string ExtractDumpHex(std::string_view reply, std::int32_t byteCount)
             return digits;
     }
 
-    digits.reserve(static_cast<std::size_t>(std::min<std::int64_t>(wanted, static_cast<std::int64_t>(reply.size()))));
+    // Filled through a pointer into room made up front: the dump is a sector's worth of text.
+    const std::size_t room = static_cast<std::size_t>(std::min<std::int64_t>(wanted, static_cast<std::int64_t>(reply.size() - pos)));
+    digits.resize(room);
+    char *out = digits.data();
+    char *const full = out + room;
     int skip = 0;
-    for (std::size_t i = pos; i < reply.size() && static_cast<std::int64_t>(digits.size()) < wanted; ++i) {
+    for (std::size_t i = pos; i < reply.size() && out != full; ++i) {
         const char c = reply[i];
         if (skip > 0) {
             --skip; // inside the window nothing is examined, a carriage return included
         } else if (c == '\r') {
             skip = 7;
         } else if (c != ' ') {
-            digits += c;
+            *out++ = c;
         }
     }
+    digits.resize(static_cast<std::size_t>(out - digits.data()));
     return digits;
 }
 
@@ -72,10 +99,10 @@ bool IsCompleteDump(std::string_view hex, std::int32_t byteCount)
 {
     if (byteCount < 0 || hex.size() != 2 * static_cast<std::size_t>(byteCount))
         return false;
-    for (unsigned char c : hex)
-        if (!IsUpperHexDigit(c))
-            return false;
-    return true;
+    std::int8_t any = 0; // the sign bit of a non-digit's entry survives the OR
+    for (const char c : hex)
+        any |= kDigits.value[static_cast<unsigned char>(c)];
+    return any >= 0;
 }
 
 std::string HexText(std::int32_t value, int width)
