@@ -250,8 +250,7 @@ void TMainForm::Edit1KeyPress()
 
 void TMainForm::btnClearClick()
 {
-    pendingLog_.clear();
-    Memo1->clear();
+    ClearLog();
     Edit1->setFocus();
 }
 
@@ -281,8 +280,23 @@ void TMainForm::Raspred()
 // inserting, laying out and painting each piece would cost the job more than the line does.
 void TMainForm::ShowReceived(std::string_view chunk)
 {
-    pendingLog_ += logDecoder_.Decode(chunk);
+    logDecoder_.Append(chunk, pendingLog_);
     ScheduleRefresh();
+}
+
+// What a job step shows goes in at once outside a job, with the next refresh during one.
+void TMainForm::Refresh()
+{
+    if (Job.JobMode == 0)
+        ShowPending();
+    else
+        ScheduleRefresh();
+}
+
+void TMainForm::ClearLog()
+{
+    pendingLog_.clear();
+    Memo1->clear();
 }
 
 void TMainForm::ScheduleRefresh()
@@ -329,12 +343,10 @@ void TMainForm::SendRaw(const std::string &text)
         SerialLink1->PortWriteText(Bytes(text));
 }
 
-// Outside a job a line goes in at once; a job's lines wait for the next refresh.
 void TMainForm::AppendLog(const std::string &text)
 {
-    ShowReceived(text);
-    if (Job.JobMode == 0)
-        ShowPending();
+    logDecoder_.Append(text, pendingLog_);
+    Refresh();
 }
 
 void TMainForm::ShowPosition(const std::string &track, const std::string &sector)
@@ -342,10 +354,7 @@ void TMainForm::ShowPosition(const std::string &track, const std::string &sector
     pendingTrack_ = track; // short strings: no allocation on a job's every prompt
     pendingSector_ = sector;
     positionPending_ = true;
-    if (Job.JobMode == 0)
-        ShowPending();
-    else
-        ScheduleRefresh();
+    Refresh();
 }
 
 std::string TMainForm::BytesText()
@@ -395,8 +404,7 @@ void TMainForm::Button4Click()
         StartWriteJob(PlanWrite(Fields()));
 
     SendRaw("/2\r");
-    pendingLog_.clear();
-    Memo1->clear();
+    ClearLog();
 }
 
 void TMainForm::StartWriteJob(const TJobPlan &plan)

@@ -139,6 +139,9 @@ private:
     // The log text and the position fields are shown at most every few milliseconds.
     void ScheduleRefresh();
     void ShowPending();
+    void Refresh();
+    // Empties the log, text not yet shown included.
+    void ClearLog();
 
     TLogDecoder logDecoder_;
     TReceiveRules receiveRules_;

@@ -34,15 +34,8 @@ constexpr char16_t kCp437[256] = {
 
 } // namespace
 
-QChar Cp437Glyph(unsigned char byte)
+void TLogDecoder::Append(std::string_view bytes, QString &text)
 {
-    return QChar(kCp437[byte]);
-}
-
-QString TLogDecoder::Decode(std::string_view bytes)
-{
-    QString text;
-    text.reserve(static_cast<qsizetype>(bytes.size()));
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte == '\n' && afterCarriageReturn_) {
@@ -55,7 +48,6 @@ QString TLogDecoder::Decode(std::string_view bytes)
         else if (byte == '\t')
             text += QLatin1Char('\t');
         else
-            text += Cp437Glyph(byte);
+            text += QChar(kCp437[byte]);
     }
-    return text;
 }

@@ -8,12 +8,9 @@
 
 class TLogDecoder {
 public:
-    // The text to insert at the end of the log; line ends come out as '\n'.
-    QString Decode(std::string_view bytes);
+    // Appends to text what the log shows for the bytes; line ends come out as '\n'.
+    void Append(std::string_view bytes, QString &text);
 
 private:
     bool afterCarriageReturn_ = false;
 };
-
-// The glyph of one byte (line ends and tab excluded: the decoder handles those).
-QChar Cp437Glyph(unsigned char byte);

@@ -46,7 +46,7 @@ std::int32_t HexToInt(std::string_view text)
     const std::size_t length = text.size() % 256; // the length is held in 8 bits
     std::uint32_t value = 0;
     for (std::size_t i = 0; i < length; ++i)
-        value = value * 16 + DigitValue(static_cast<unsigned char>(text[i]));
+        value = value * 16 + Nibble(text[i]);
     return static_cast<std::int32_t>(value);
 }
 

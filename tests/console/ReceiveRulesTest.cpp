@@ -28,7 +28,7 @@ struct Target : TReceiveTarget {
         if (onDispatch)
             onDispatch();
     }
-    void ShowReceived(std::string_view chunk) override { log += decoder.Decode(chunk); }
+    void ShowReceived(std::string_view chunk) override { decoder.Append(chunk, log); }
 };
 
 struct Outcome {

@@ -15,12 +15,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Time, CPU and the bytes on the line, from its making on.
 struct TStopwatch {
+    explicit TStopwatch(const TRefClient &client) : client(client), bytesStart(client.LineBytes()) {}
+    const TRefClient &client;
+    std::uint64_t bytesStart;
     Clock::time_point start = Clock::now();
     double cpuStart = ThreadCpuSeconds();
     TRefTiming Elapsed() const
     {
-        return {std::chrono::duration<double>(Clock::now() - start).count(), ThreadCpuSeconds() - cpuStart};
+        return {std::chrono::duration<double>(Clock::now() - start).count(), ThreadCpuSeconds() - cpuStart,
+                client.LineBytes() - bytesStart};
     }
 };
 
@@ -78,8 +83,7 @@ TRefTiming ReferenceRead(const std::string &port, const TJobRange &range, const 
     std::string answer;
     drive.Ask("\x1A", answer);
 
-    const TStopwatch watch;
-    const std::uint64_t bytesBefore = drive.LineBytes();
+    const TStopwatch watch(drive);
     drive.Ask("/2\r", answer);
     int fd = -1, fileTrack = -1;
     char sector[512];
@@ -105,8 +109,7 @@ TRefTiming ReferenceRead(const std::string &port, const TJobRange &range, const 
         if (::write(fd, sector, sizeof sector) != ssize_t(sizeof sector))
             throw std::runtime_error("cannot write a track file");
     }
-    TRefTiming timing = watch.Elapsed();
-    timing.lineBytes = drive.LineBytes() - bytesBefore;
+    const TRefTiming timing = watch.Elapsed();
     if (fd >= 0)
         ::close(fd);
     return timing;
@@ -119,8 +122,7 @@ TRefTiming ReferenceWrite(const std::string &port, const TJobRange &range, const
     std::string answer;
     drive.Ask("\x1A", answer);
 
-    const TStopwatch watch;
-    const std::uint64_t bytesBefore = drive.LineBytes();
+    const TStopwatch watch(drive);
     drive.Ask("/2\r", answer);
     char item[32];
     char byteItem[3] = {0, 0, '\r'};
@@ -143,9 +145,7 @@ TRefTiming ReferenceWrite(const std::string &port, const TJobRange &range, const
         std::snprintf(item, sizeof item, "w,%03X,1\r", unsigned(s));
         drive.Ask(item, answer);
     }
-    TRefTiming timing = watch.Elapsed();
-    timing.lineBytes = drive.LineBytes() - bytesBefore;
-    return timing;
+    return watch.Elapsed();
 }
 
 } // namespace bench

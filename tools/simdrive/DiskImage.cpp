@@ -62,6 +62,23 @@ bool createContent(int fd, std::uint64_t totalSectors, std::uint64_t seed)
     return true;
 }
 
+// Repeats a positioned read or write until the whole sector is done; io(done) moves the bytes
+// from offset `done` of the sector on.
+template <typename Io>
+bool WholeSector(Io io)
+{
+    std::size_t done = 0;
+    while (done < kSectorSize) {
+        const ssize_t n = io(done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += std::size_t(n);
+    }
+    return true;
+}
+
 } // namespace
 
 std::unique_ptr<DiskImage> DiskImage::open(const std::string &path, const Geometry &geometry,
@@ -115,32 +132,18 @@ std::uint64_t DiskImage::offsetOf(std::uint32_t track, std::uint32_t head, std::
 
 bool DiskImage::read(std::uint32_t track, std::uint32_t head, std::uint32_t sector, std::uint8_t *out) const
 {
-    std::size_t done = 0;
     const std::uint64_t offset = offsetOf(track, head, sector);
-    while (done < kSectorSize) {
-        const ssize_t n = ::pread(m_fd, out + done, kSectorSize - done, off_t(offset + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += std::size_t(n);
-    }
-    return true;
+    return WholeSector([&](std::size_t done) {
+        return ::pread(m_fd, out + done, kSectorSize - done, off_t(offset + done));
+    });
 }
 
 bool DiskImage::write(std::uint32_t track, std::uint32_t head, std::uint32_t sector, const std::uint8_t *in)
 {
-    std::size_t done = 0;
     const std::uint64_t offset = offsetOf(track, head, sector);
-    while (done < kSectorSize) {
-        const ssize_t n = ::pwrite(m_fd, in + done, kSectorSize - done, off_t(offset + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += std::size_t(n);
-    }
-    return true;
+    return WholeSector([&](std::size_t done) {
+        return ::pwrite(m_fd, in + done, kSectorSize - done, off_t(offset + done));
+    });
 }
 
 } // namespace simdrive
