@@ -1,13 +1,14 @@
 #pragma once
-// The serial port the console talks through: our own layer over Qt SerialPort.
-// All calls and all signals are on the GUI thread.
+// The serial port the console talks through: our own layer over the platform's serial device
+// (Qt SerialPort on Linux, the Win32 serial API on Windows). All calls and all signals are on
+// the GUI thread.
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <stdexcept>
 
-class QSerialPort;
+class TPortDevice;
 class QTimer;
 
 // Raised by every operation that fails; the message is meant for the user as it stands.
@@ -81,14 +82,12 @@ signals:
 private:
     void deliver();
     void queueDelivery();
-    void onError(int error);
     void pollLines();
     void handleLoss();
-    bool modemCall(bool ok);
+    void noModemLines();
     [[noreturn]] void fail(const QString &message) const;
-    [[noreturn]] void failWrite() const;
 
-    QSerialPort *m_port;
+    TPortDevice *m_port;
     QTimer *m_lineTimer;
     QString m_name;
     int m_baudIndex = kDefaultBaudIndex;
@@ -97,8 +96,6 @@ private:
     bool m_delivering = false;     // an RxChar handler is running
     bool m_writing = false;        // inside PortWriteText
     bool m_deliveryQueued = false;
-    bool m_lossQueued = false;
-    bool m_closing = false;
     qint64 m_taken = 0;            // bytes handed out by PortReadText since open
     qint64 m_announced = 0;        // bytes received (taken + queued) when RxChar was last emitted
 };

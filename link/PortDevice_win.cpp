@@ -1,0 +1,351 @@
+// The serial device on Windows, through the Win32 serial API: overlapped I/O, and a reader
+// thread of the device's own that waits for line events and queues what arrives.
+#include "link/PortDevice.h"
+
+#include "link/LinkMessages.h"
+#include "link/SerialLink.h"
+
+#include <QMetaObject>
+
+#include <windows.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+[[noreturn]] void fail(const QString &message)
+{
+    throw ESerialLink(message.toStdString());
+}
+
+QString systemMessage(DWORD code)
+{
+    wchar_t *text = nullptr;
+    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM
+                                       | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                   nullptr, code, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
+    QString message = n ? QString::fromWCharArray(text, int(n)).trimmed() : QStringLiteral("error %1").arg(code);
+    LocalFree(text);
+    while (message.endsWith(QLatin1Char('.')))
+        message.chop(1);
+    return message;
+}
+
+// Manual-reset event for one overlapped operation, closed with it.
+struct TOverlapped {
+    OVERLAPPED ov {};
+    TOverlapped() { ov.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr); }
+    ~TOverlapped() { CloseHandle(ov.hEvent); }
+    TOverlapped(const TOverlapped &) = delete;
+    TOverlapped &operator=(const TOverlapped &) = delete;
+};
+
+} // namespace
+
+struct TPortDevice::Impl {
+    TPortDevice *owner = nullptr;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    HANDLE stop = nullptr;         // set to end the reader thread
+    std::thread reader;
+    QString name;
+
+    std::mutex lock;               // guards the three below
+    QByteArray inbox;              // received, not yet read by the link
+    bool dataNoticePending = false;
+    bool linesNoticePending = false;
+    std::atomic<int> session {0};  // a notice of an earlier open is dropped
+
+    void run(int id);
+    bool drain(OVERLAPPED &ov, int id);
+    void notifyData(int id);
+    void notifyLines(int id);
+    void notifyLost(int id);
+};
+
+// Waits for line events on an OVERLAPPED of its own (and for the stop event), reads what the
+// driver holds, and hands it to the GUI thread: one notice at a time, the next once the link
+// has taken the last.
+void TPortDevice::Impl::run(int id)
+{
+    TOverlapped wait, read;
+    for (;;) {
+        DWORD events = 0;
+        ResetEvent(wait.ov.hEvent);
+        if (!WaitCommEvent(handle, &events, &wait.ov)) {
+            if (GetLastError() != ERROR_IO_PENDING) {
+                notifyLost(id);
+                return;
+            }
+            const HANDLE objects[2] = {wait.ov.hEvent, stop};
+            if (WaitForMultipleObjects(2, objects, FALSE, INFINITE) != WAIT_OBJECT_0) {
+                CancelIoEx(handle, &wait.ov);
+                DWORD ignored = 0;
+                GetOverlappedResult(handle, &wait.ov, &ignored, TRUE);
+                return;
+            }
+            DWORD ignored = 0;
+            if (!GetOverlappedResult(handle, &wait.ov, &ignored, FALSE)) {
+                if (WaitForSingleObject(stop, 0) != WAIT_OBJECT_0)
+                    notifyLost(id);
+                return;
+            }
+        }
+        if (!drain(read.ov, id)) {
+            notifyLost(id);
+            return;
+        }
+        if (events & (EV_CTS | EV_DSR | EV_RLSD))
+            notifyLines(id);
+        if (WaitForSingleObject(stop, 0) == WAIT_OBJECT_0)
+            return;
+    }
+}
+
+// Reads everything the driver has queued; false when the device has gone.
+bool TPortDevice::Impl::drain(OVERLAPPED &ov, int id)
+{
+    for (;;) {
+        DWORD errors = 0;
+        COMSTAT status {};
+        if (!ClearCommError(handle, &errors, &status))
+            return false;
+        if (status.cbInQue == 0)
+            return true;
+        QByteArray chunk(qsizetype(status.cbInQue), Qt::Uninitialized);
+        DWORD got = 0;
+        ResetEvent(ov.hEvent);
+        if (!ReadFile(handle, chunk.data(), DWORD(chunk.size()), &got, &ov)) {
+            if (GetLastError() != ERROR_IO_PENDING || !GetOverlappedResult(handle, &ov, &got, TRUE))
+                return false;
+        }
+        if (got == 0)
+            return true;
+        chunk.truncate(qsizetype(got));
+        {
+            const std::lock_guard<std::mutex> guard(lock);
+            inbox += chunk;
+        }
+        notifyData(id);
+    }
+}
+
+void TPortDevice::Impl::notifyData(int id)
+{
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        if (dataNoticePending)
+            return;
+        dataNoticePending = true;
+    }
+    QMetaObject::invokeMethod(
+        owner,
+        [this, id] {
+            {
+                const std::lock_guard<std::mutex> guard(lock);
+                dataNoticePending = false;
+            }
+            if (id == session.load())
+                emit owner->DataArrived();
+        },
+        Qt::QueuedConnection);
+}
+
+void TPortDevice::Impl::notifyLines(int id)
+{
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        if (linesNoticePending)
+            return;
+        linesNoticePending = true;
+    }
+    QMetaObject::invokeMethod(
+        owner,
+        [this, id] {
+            {
+                const std::lock_guard<std::mutex> guard(lock);
+                linesNoticePending = false;
+            }
+            if (id == session.load())
+                emit owner->LinesChanged();
+        },
+        Qt::QueuedConnection);
+}
+
+void TPortDevice::Impl::notifyLost(int id)
+{
+    QMetaObject::invokeMethod(
+        owner,
+        [this, id] {
+            if (id == session.load() && owner->IsOpen())
+                emit owner->Lost();
+        },
+        Qt::QueuedConnection);
+}
+
+TPortDevice::TPortDevice(QObject *parent) : QObject(parent), d(std::make_unique<Impl>())
+{
+    d->owner = this;
+}
+
+TPortDevice::~TPortDevice()
+{
+    Close();
+}
+
+void TPortDevice::Open(const QString &name, int baud)
+{
+    // "\\.\" reaches every port, COM10 and above included.
+    const std::wstring path = L"\\\\.\\" + name.toStdWString();
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_OVERLAPPED, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        switch (code) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            fail(PortMissingMessage(name));
+        case ERROR_ACCESS_DENIED: // Windows opens a serial port for one program at a time
+        case ERROR_SHARING_VIOLATION:
+            fail(PortInUseMessage(name));
+        default:
+            fail(PortOpenMessage(name, systemMessage(code)));
+        }
+    }
+    const auto refuse = [h](const QString &message) {
+        CloseHandle(h);
+        fail(message);
+    };
+
+    SetupComm(h, 2048, 2048);
+    DCB dcb {};
+    dcb.DCBlength = sizeof dcb;
+    if (!GetCommState(h, &dcb))
+        refuse(PortOpenMessage(name, systemMessage(GetLastError())));
+    dcb.BaudRate = DWORD(baud);
+    dcb.ByteSize = 8;
+    dcb.Parity = NOPARITY;
+    dcb.StopBits = ONESTOPBIT;
+    dcb.fBinary = TRUE;
+    dcb.fParity = FALSE;
+    dcb.fOutxCtsFlow = FALSE;
+    dcb.fOutxDsrFlow = FALSE;
+    dcb.fDtrControl = DTR_CONTROL_ENABLE;
+    dcb.fRtsControl = RTS_CONTROL_ENABLE;
+    dcb.fDsrSensitivity = FALSE;
+    dcb.fOutX = FALSE;
+    dcb.fInX = FALSE;
+    dcb.fErrorChar = FALSE;
+    dcb.fNull = FALSE;
+    dcb.fAbortOnError = FALSE;
+    if (!SetCommState(h, &dcb))
+        refuse(PortSettingsMessage(name, baud, systemMessage(GetLastError())));
+    // Reads return at once with what is there; a write may take 100 ms a byte plus 1000 ms.
+    COMMTIMEOUTS timeouts {MAXDWORD, 0, 0, 100, 1000};
+    if (!SetCommTimeouts(h, &timeouts) || !SetCommMask(h, EV_RXCHAR | EV_CTS | EV_DSR | EV_RLSD))
+        refuse(PortOpenMessage(name, systemMessage(GetLastError())));
+    PurgeComm(h, PURGE_RXCLEAR | PURGE_TXCLEAR | PURGE_RXABORT | PURGE_TXABORT);
+
+    d->handle = h;
+    d->name = name;
+    d->inbox.clear();
+    d->stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    const int id = ++d->session;
+    d->reader = std::thread([this, id] { d->run(id); });
+}
+
+void TPortDevice::Close()
+{
+    if (d->handle == INVALID_HANDLE_VALUE)
+        return;
+    ++d->session; // notices still on their way belong to this port, not to the next one
+    SetEvent(d->stop);
+    CancelIoEx(d->handle, nullptr);
+    if (d->reader.joinable())
+        d->reader.join();
+    PurgeComm(d->handle, PURGE_RXCLEAR | PURGE_TXCLEAR | PURGE_RXABORT | PURGE_TXABORT);
+    CloseHandle(d->handle);
+    CloseHandle(d->stop);
+    d->handle = INVALID_HANDLE_VALUE;
+    d->stop = nullptr;
+    const std::lock_guard<std::mutex> guard(d->lock);
+    d->inbox.clear();
+}
+
+bool TPortDevice::IsOpen() const
+{
+    return d->handle != INVALID_HANDLE_VALUE;
+}
+
+bool TPortDevice::SetBaud(int baud)
+{
+    DCB dcb {};
+    dcb.DCBlength = sizeof dcb;
+    if (!GetCommState(d->handle, &dcb))
+        return false;
+    dcb.BaudRate = DWORD(baud);
+    return SetCommState(d->handle, &dcb);
+}
+
+void TPortDevice::Write(const QByteArray &text, int timeoutMs)
+{
+    TOverlapped write;
+    DWORD sent = 0;
+    if (!WriteFile(d->handle, text.constData(), DWORD(text.size()), &sent, &write.ov)) {
+        const DWORD code = GetLastError();
+        if (code != ERROR_IO_PENDING)
+            fail(PortWriteMessage(d->name, systemMessage(code)));
+        if (WaitForSingleObject(write.ov.hEvent, DWORD(timeoutMs)) != WAIT_OBJECT_0) {
+            CancelIoEx(d->handle, &write.ov);
+            GetOverlappedResult(d->handle, &write.ov, &sent, TRUE);
+            PurgeComm(d->handle, PURGE_TXCLEAR | PURGE_TXABORT); // the next write must not carry stale bytes
+            fail(PortWriteTimeoutMessage(d->name));
+        }
+        if (!GetOverlappedResult(d->handle, &write.ov, &sent, FALSE))
+            fail(PortWriteMessage(d->name, systemMessage(GetLastError())));
+    }
+    if (sent != DWORD(text.size())) {
+        PurgeComm(d->handle, PURGE_TXCLEAR | PURGE_TXABORT);
+        fail(PortWriteTimeoutMessage(d->name)); // the driver's own time-out cut it short
+    }
+}
+
+QByteArray TPortDevice::Read(qint64 count)
+{
+    const std::lock_guard<std::mutex> guard(d->lock);
+    const QByteArray data = d->inbox.left(count);
+    d->inbox.remove(0, data.size());
+    return data;
+}
+
+qint64 TPortDevice::BytesQueued() const
+{
+    const std::lock_guard<std::mutex> guard(d->lock);
+    return d->inbox.size();
+}
+
+// A device without the lines refuses the call: not an error of the link.
+bool TPortDevice::SetDtr(bool on)
+{
+    return EscapeCommFunction(d->handle, on ? SETDTR : CLRDTR);
+}
+
+bool TPortDevice::SetRts(bool on)
+{
+    return EscapeCommFunction(d->handle, on ? SETRTS : CLRRTS);
+}
+
+std::optional<int> TPortDevice::ModemStatus()
+{
+    DWORD status = 0;
+    if (!GetCommModemStatus(d->handle, &status))
+        return std::nullopt;
+    return ((status & MS_CTS_ON) ? 1 : 0) | ((status & MS_DSR_ON) ? 2 : 0) | ((status & MS_RING_ON) ? 4 : 0)
+           | ((status & MS_RLSD_ON) ? 8 : 0);
+}
+
+bool TPortDevice::LinesNeedPolling() const
+{
+    return false;
+}
