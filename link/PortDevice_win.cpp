@@ -6,6 +6,7 @@
 #include "link/SerialLink.h"
 
 #include <QMetaObject>
+#include <QScopeGuard>
 
 #include <windows.h>
 
@@ -14,6 +15,8 @@
 #include <thread>
 
 namespace {
+
+constexpr DWORD kEventMask = EV_RXCHAR | EV_CTS | EV_DSR | EV_RLSD;
 
 [[noreturn]] void fail(const QString &message)
 {
@@ -33,6 +36,23 @@ QString systemMessage(DWORD code)
     return message;
 }
 
+// The lock every Korvane holds on a port it has open; null when another one holds it.
+HANDLE lockPort(const QString &name)
+{
+    const std::wstring id = L"Korvane.SerialPort." + name.toUpper().toStdWString();
+    for (const wchar_t *space : {L"Global\\", L"Local\\"}) {
+        HANDLE lock = CreateMutexW(nullptr, FALSE, (space + id).c_str());
+        if (!lock)
+            continue; // no right to the global name space: this session's will do
+        if (GetLastError() == ERROR_ALREADY_EXISTS) {
+            CloseHandle(lock);
+            return nullptr;
+        }
+        return lock;
+    }
+    return nullptr;
+}
+
 // Manual-reset event for one overlapped operation, closed with it.
 struct TOverlapped {
     OVERLAPPED ov {};
@@ -48,6 +68,7 @@ struct TPortDevice::Impl {
     TPortDevice *owner = nullptr;
     HANDLE handle = INVALID_HANDLE_VALUE;
     HANDLE stop = nullptr;         // set to end the reader thread
+    HANDLE portLock = nullptr;     // the named lock held while the port is open
     std::thread reader;
     QString name;
 
@@ -56,9 +77,11 @@ struct TPortDevice::Impl {
     bool dataNoticePending = false;
     bool linesNoticePending = false;
     std::atomic<int> session {0};  // a notice of an earlier open is dropped
+    std::atomic<bool> finished {false}; // the reader thread has returned
 
     void run(int id);
     bool drain(OVERLAPPED &ov, int id);
+    bool gone(int failures);
     void notifyData(int id);
     void notifyLines(int id);
     void notifyLost(int id);
@@ -70,28 +93,41 @@ struct TPortDevice::Impl {
 void TPortDevice::Impl::run(int id)
 {
     TOverlapped wait, read;
+    const auto done = qScopeGuard([this] { finished = true; });
+    int failures = 0; // waits in a row that failed while the device still answered
     for (;;) {
         DWORD events = 0;
         ResetEvent(wait.ov.hEvent);
+        if (WaitForSingleObject(stop, 0) == WAIT_OBJECT_0)
+            return;
         if (!WaitCommEvent(handle, &events, &wait.ov)) {
             if (GetLastError() != ERROR_IO_PENDING) {
-                notifyLost(id);
-                return;
+                if (gone(++failures)) {
+                    notifyLost(id);
+                    return;
+                }
+                continue;
             }
             const HANDLE objects[2] = {wait.ov.hEvent, stop};
             if (WaitForMultipleObjects(2, objects, FALSE, INFINITE) != WAIT_OBJECT_0) {
-                CancelIoEx(handle, &wait.ov);
+                // Close() changes the event mask until the wait ends: the OVERLAPPED must
+                // outlive it.
                 DWORD ignored = 0;
                 GetOverlappedResult(handle, &wait.ov, &ignored, TRUE);
                 return;
             }
             DWORD ignored = 0;
             if (!GetOverlappedResult(handle, &wait.ov, &ignored, FALSE)) {
-                if (WaitForSingleObject(stop, 0) != WAIT_OBJECT_0)
+                if (WaitForSingleObject(stop, 0) == WAIT_OBJECT_0)
+                    return;
+                if (gone(++failures)) {
                     notifyLost(id);
-                return;
+                    return;
+                }
+                continue;
             }
         }
+        failures = 0;
         if (!drain(read.ov, id)) {
             notifyLost(id);
             return;
@@ -101,6 +137,18 @@ void TPortDevice::Impl::run(int id)
         if (WaitForSingleObject(stop, 0) == WAIT_OBJECT_0)
             return;
     }
+}
+
+// A wait that fails once may be a hiccup of the driver; a device that no longer answers, or
+// waits that keep failing, mean the line is gone (an unplugged adapter, a hang-up).
+bool TPortDevice::Impl::gone(int failures)
+{
+    DWORD errors = 0;
+    COMSTAT status {};
+    if (!ClearCommError(handle, &errors, &status) || failures >= 3)
+        return true;
+    WaitForSingleObject(stop, 20);
+    return false;
 }
 
 // Reads everything the driver has queued; false when the device has gone.
@@ -196,12 +244,18 @@ TPortDevice::~TPortDevice()
 
 void TPortDevice::Open(const QString &name, int baud)
 {
+    // Windows' own driver lets one program at a time open a port, but not every driver does
+    // (virtual ports, Wine): a named lock keeps a second opener out as the Linux lock does.
+    HANDLE portLock = lockPort(name);
+    if (!portLock)
+        fail(PortInUseMessage(name));
     // "\\.\" reaches every port, COM10 and above included.
     const std::wstring path = L"\\\\.\\" + name.toStdWString();
     HANDLE h = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                            FILE_FLAG_OVERLAPPED, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD code = GetLastError();
+        CloseHandle(portLock);
         switch (code) {
         case ERROR_FILE_NOT_FOUND:
         case ERROR_PATH_NOT_FOUND:
@@ -213,8 +267,9 @@ void TPortDevice::Open(const QString &name, int baud)
             fail(PortOpenMessage(name, systemMessage(code)));
         }
     }
-    const auto refuse = [h](const QString &message) {
+    const auto refuse = [h, portLock](const QString &message) {
         CloseHandle(h);
+        CloseHandle(portLock);
         fail(message);
     };
 
@@ -243,15 +298,17 @@ void TPortDevice::Open(const QString &name, int baud)
         refuse(PortSettingsMessage(name, baud, systemMessage(GetLastError())));
     // Reads return at once with what is there; a write may take 100 ms a byte plus 1000 ms.
     COMMTIMEOUTS timeouts {MAXDWORD, 0, 0, 100, 1000};
-    if (!SetCommTimeouts(h, &timeouts) || !SetCommMask(h, EV_RXCHAR | EV_CTS | EV_DSR | EV_RLSD))
+    if (!SetCommTimeouts(h, &timeouts) || !SetCommMask(h, kEventMask))
         refuse(PortOpenMessage(name, systemMessage(GetLastError())));
     PurgeComm(h, PURGE_RXCLEAR | PURGE_TXCLEAR | PURGE_RXABORT | PURGE_TXABORT);
 
     d->handle = h;
+    d->portLock = portLock;
     d->name = name;
     d->inbox.clear();
     d->stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     const int id = ++d->session;
+    d->finished = false;
     d->reader = std::thread([this, id] { d->run(id); });
 }
 
@@ -261,11 +318,18 @@ void TPortDevice::Close()
         return;
     ++d->session; // notices still on their way belong to this port, not to the next one
     SetEvent(d->stop);
-    CancelIoEx(d->handle, nullptr);
-    if (d->reader.joinable())
-        d->reader.join();
+    // A change of the event mask ends a pending WaitCommEvent; Wine's serial wait heeds
+    // nothing else, not even CancelIoEx. Changed until the thread is gone, since its last
+    // wait may have begun after the first change.
+    for (int i = 0; !d->finished; ++i) {
+        SetCommMask(d->handle, i % 2 ? kEventMask : 0);
+        if (!d->finished)
+            Sleep(i == 0 ? 0 : 5);
+    }
+    d->reader.join();
     PurgeComm(d->handle, PURGE_RXCLEAR | PURGE_TXCLEAR | PURGE_RXABORT | PURGE_TXABORT);
     CloseHandle(d->handle);
+    CloseHandle(d->portLock);
     CloseHandle(d->stop);
     d->handle = INVALID_HANDLE_VALUE;
     d->stop = nullptr;

@@ -10,6 +10,8 @@ packages=(
   fonts-liberation2 fonts-dejavu-core   # the nearest fonts to the window's, the log's and the command line's
   clang libclang-rt-14-dev              # fuzzing and sanitizers
   xvfb xauth                            # a virtual display for screenshots and headless runs
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64   # the Windows build
+  wine64                                # the Windows tests
 )
 
 missing=()

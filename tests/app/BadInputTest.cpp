@@ -77,7 +77,10 @@ TEST(BadInput, EveryFieldIsRefusedOrAcceptedAsTheSetUpRulesSay)
         fill();
         window->cbCommand->setCurrentIndex(command);
         window->Button4->click();
-        Pump(30);
+        if (*expected == '\0')
+            WaitUntil([&] { return drive.received().size() >= before.size() + 3; }, 5000);
+        else
+            Pump(30);
         const QByteArray sent = drive.received().mid(before.size());
         if (*expected == '\0') {
             EXPECT_EQ(answerer.boxes.size(), boxes) << answerer.boxes.back().text.toStdString();

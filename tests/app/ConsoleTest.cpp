@@ -42,7 +42,8 @@ TEST(Console, ConnectAndDisconnectFollowTheStateTable)
 {
     SimDrive drive;
     auto window = MakeWindow(drive.portPath());
-    EXPECT_EQ(window->cbPort->currentText(), drive.portPath()) << "the offered port comes first";
+    EXPECT_NE(window->cbPort->findText(drive.portPath()), -1) << "the offered port is listed";
+    EXPECT_EQ(window->cbPort->currentIndex(), 0) << "the first port is selected";
     ExpectState(*window, false);
 
     ASSERT_TRUE(Connect(*window, drive.portPath()));
@@ -126,9 +127,9 @@ TEST(Console, PortErrorsGiveTheirOwnMessageAndLeaveTheClosedState)
     holder.setPort(drive.portPath());
     ASSERT_TRUE(holder.PortOpen());
 
-    auto window = MakeWindow(drive.portPath() + ":/dev/korvane-no-such-port");
+    auto window = MakeWindow(drive.portPath() + ":" + kMissingPort);
     TModalAnswerer answerer;
-    for (const QString &port : {drive.portPath(), QStringLiteral("/dev/korvane-no-such-port")}) {
+    for (const QString &port : {drive.portPath(), QString(kMissingPort)}) {
         EXPECT_FALSE(Connect(*window, port)) << port.toStdString();
         ExpectState(*window, false);
     }

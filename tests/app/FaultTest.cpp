@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <csignal>
 
 namespace {
 
@@ -121,14 +120,14 @@ TEST_F(Faults, KilledProgramLeavesEverySectorItLoggedInTheFile)
     SimDrive drive(DriveArgs({"--baud", "460800"}));
     QProcess runner;
     runner.setWorkingDirectory(work_.path());
-    runner.start(KORVANE_JOBRUNNER_PATH, {drive.portPath(), "0", "1", "0", "0", "F"});
+    runner.start(JobRunnerPath(), {drive.portPath(), "0", "1", "0", "0", "F"});
     ASSERT_TRUE(runner.waitForStarted());
     QByteArray log;
     ASSERT_TRUE(WaitUntil([&] {
         log += runner.readAllStandardOutput();
         return log.count("Ok\r\n") >= 6;
     }, 60000)) << log.toStdString();
-    ::kill(static_cast<pid_t>(runner.processId()), SIGKILL);
+    runner.kill(); // SIGKILL; TerminateProcess on Windows
     ASSERT_TRUE(runner.waitForFinished());
     log += runner.readAllStandardOutput();
 

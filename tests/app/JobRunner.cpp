@@ -29,7 +29,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Korvane"));
     const QString port = QString::fromLocal8Bit(argv[1]);
-    qputenv("KORVANE_PORTS", port.toLocal8Bit());
+    OfferPorts(port);
 
     TEchoingForm window;
     window.show();

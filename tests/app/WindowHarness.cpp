@@ -69,7 +69,7 @@ TModalAnswerer::TModalAnswerer()
 
 std::unique_ptr<TMainForm> MakeWindow(const QString &ports)
 {
-    qputenv("KORVANE_PORTS", ports.toLocal8Bit());
+    OfferPorts(ports);
     auto window = std::make_unique<TMainForm>();
     window->show();
     return window;

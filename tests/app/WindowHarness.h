@@ -38,8 +38,14 @@ private:
     QTimer timer_;
 };
 
-// A main window created with the given ports offered (KORVANE_PORTS) and shown.
+// A main window created with the given ports (':'-separated) offered as the system's own,
+// and shown: through KORVANE_PORTS on Linux, the registry's port list on Windows.
 std::unique_ptr<TMainForm> MakeWindow(const QString &ports = {});
+void OfferPorts(const QString &ports);
+// A port name that is no device of this machine.
+extern const char *const kMissingPort;
+// The program in a process of its own, built beside the test.
+QString JobRunnerPath();
 // Picks the port, clicks Connect; true when the window is in its open state.
 bool Connect(TMainForm &window, const QString &port);
 // Types a line into the command line and presses Enter.

@@ -1,87 +1,11 @@
 #include "common/SimDrive.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <stdexcept>
-
-namespace {
-
-constexpr int kStartTimeoutMs = 10000;
-constexpr int kStopTimeoutMs = 5000;
-
-[[noreturn]] void failStart(QProcess &process, const QString &message)
-{
-    if (process.state() != QProcess::NotRunning) {
-        process.kill();
-        process.waitForFinished(kStopTimeoutMs);
-    }
-    ADD_FAILURE() << message.toStdString();
-    throw std::runtime_error(message.toStdString());
-}
-
-} // namespace
-
-QString SimDrive::binaryPath()
-{
-    const QString fromEnv = qEnvironmentVariable("KORVANE_SIMDRIVE");
-    if (!fromEnv.isEmpty())
-        return fromEnv;
-#ifdef KORVANE_SIMDRIVE_PATH
-    return QStringLiteral(KORVANE_SIMDRIVE_PATH);
-#else
-    return {};
-#endif
-}
-
-SimDrive::SimDrive(const QStringList &args)
-{
-    const QString program = binaryPath();
-    if (program.isEmpty())
-        failStart(m_process, QStringLiteral("korvane-simdrive not found: set KORVANE_SIMDRIVE"));
-    if (!m_dir.isValid())
-        failStart(m_process, QStringLiteral("cannot create a temporary directory"));
-
-    // stderr goes to a file: a pipe nobody drains would stall a chatty --trace.
-    m_process.setStandardErrorFile(m_dir.filePath(QStringLiteral("stderr.txt")));
-    m_process.start(program, args + QStringList {QStringLiteral("--rx-log"), m_dir.filePath(QStringLiteral("rx.log"))});
-    if (!m_process.waitForStarted(kStartTimeoutMs))
-        failStart(m_process, QStringLiteral("cannot start %1: %2").arg(program, m_process.errorString()));
-
-    const QDeadlineTimer deadline(kStartTimeoutMs);
-    while (!m_process.canReadLine()) {
-        if (m_process.state() != QProcess::Running || deadline.hasExpired()) {
-            m_process.waitForFinished(100);
-            failStart(m_process, QStringLiteral("korvane-simdrive %1 printed no pty path: %2")
-                          .arg(args.join(u' '), stderrText()));
-        }
-        m_process.waitForReadyRead(int(std::max<qint64>(1, std::min<qint64>(100, deadline.remainingTime()))));
-    }
-    m_portPath = QString::fromLocal8Bit(m_process.readLine()).trimmed();
-}
-
-SimDrive::~SimDrive()
-{
-    stop();
-}
-
-int SimDrive::stop()
-{
-    if (m_process.state() != QProcess::NotRunning) {
-        m_process.terminate(); // SIGTERM
-        if (!m_process.waitForFinished(kStopTimeoutMs)) {
-            m_process.kill();
-            m_process.waitForFinished(kStopTimeoutMs);
-        }
-    }
-    if (m_process.exitStatus() != QProcess::NormalExit)
-        return -1;
-    return m_process.exitCode();
-}
 
 QString SimDrive::portPath() const
 {
@@ -102,11 +26,6 @@ QString SimDrive::stderrText()
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromLocal8Bit(file.readAll());
-}
-
-bool SimDrive::isRunning() const
-{
-    return m_process.state() == QProcess::Running;
 }
 
 QByteArray MakeRandomBytes(qsizetype n, quint32 seed)

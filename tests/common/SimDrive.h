@@ -2,13 +2,16 @@
 // Starts the binary, waits for the pty path it prints, and logs what it
 // receives (--rx-log to a temporary file) so a test can check the bytes the
 // program under test really sent. Stopped with SIGTERM on destruction.
+// The Windows build of the tests runs under Wine and starts the Linux binary
+// through a launcher that maps its pty to a COM port.
 #pragma once
 
 #include <QByteArray>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include <memory>
 
 class SimDrive {
 public:
@@ -19,7 +22,7 @@ public:
     SimDrive(const SimDrive &) = delete;
     SimDrive &operator=(const SimDrive &) = delete;
 
-    QString portPath() const;      // e.g. /dev/pts/5
+    QString portPath() const;      // e.g. /dev/pts/5; on Windows the COM port mapped to it
     QByteArray received() const;   // every byte the drive received so far
     QString stderrText();          // the simulator's diagnostics so far
     bool isRunning() const;
@@ -30,8 +33,9 @@ public:
     static QString binaryPath();
 
 private:
+    struct Process; // how the platform starts and stops it
     QTemporaryDir m_dir;
-    QProcess m_process;
+    std::unique_ptr<Process> m_process;
     QString m_portPath;
 };
 

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# The Windows stage of the test command: builds the Windows zip and the Windows test programs
+# (scripts/build-windows.sh), makes a fresh Wine prefix whose COM ports lead to the simulated
+# drive, and runs the Windows suite under Wine against the Linux simulated drive (built by the
+# default preset, as scripts/test.sh does first).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+scripts/build-windows.sh
+KORVANE_QT_MINGW=$(scripts/qt-mingw.sh)
+export KORVANE_QT_MINGW
+# The Linux side: the simulated drive and the modem-line shim Wine is given.
+cmake --build --preset default --target korvane-simdrive korvane_modem_shim
+
+export KORVANE_WINEPREFIX=$root/build/windows/wine/prefix
+export KORVANE_WINE_PORTS_DIR=$root/build/windows/wine/ports
+scripts/wine-prefix.sh "$KORVANE_WINEPREFIX" "$KORVANE_WINE_PORTS_DIR"
+export WINEPREFIX=$KORVANE_WINEPREFIX
+# One wineserver for the whole run instead of one per test program.
+/usr/lib/wine/wineserver -p
+stop() {
+  /usr/lib/wine/wineserver -k 2>/dev/null || true
+  pkill -f "$root/build/default/tools/simdrive/korvane-simdrive" 2>/dev/null || true
+}
+trap stop EXIT
+
+ctest --preset windows
