@@ -17,8 +17,10 @@ export KORVANE_WINEPREFIX=$root/build/windows/wine/prefix
 export KORVANE_WINE_PORTS_DIR=$root/build/windows/wine/ports
 scripts/wine-prefix.sh "$KORVANE_WINEPREFIX" "$KORVANE_WINE_PORTS_DIR"
 export WINEPREFIX=$KORVANE_WINEPREFIX
-# One wineserver for the whole run instead of one per test program.
+# One wineserver for the whole run instead of one per test program, and the prefix's own
+# services started now, with no output of the tests' to hold open.
 /usr/lib/wine/wineserver -p
+WINEDEBUG=-all /usr/lib/wine/wine64 cmd /c exit </dev/null >/dev/null 2>&1
 stop() {
   /usr/lib/wine/wineserver -k 2>/dev/null || true
   pkill -f "$root/build/default/tools/simdrive/korvane-simdrive" 2>/dev/null || true

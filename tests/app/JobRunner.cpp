@@ -5,6 +5,10 @@
 
 #include <QApplication>
 #include <cstdio>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 namespace {
 
@@ -24,6 +28,9 @@ int main(int argc, char **argv)
 {
     if (argc != 7)
         return 2;
+#ifdef _WIN32
+    _setmode(_fileno(stdout), _O_BINARY); // the log's line ends as they are
+#endif
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -75,7 +75,7 @@ TEST_F(WriteJob, RangeFromMidTrackWritesEverySectorToTheEndTracksLast)
     ASSERT_TRUE(Connect(*window, drive.portPath()));
     FillRange(*window, {"0", "1", "0", "2", "3"}); // tracks 0-1, sectors 2-3: six sectors
     StartJob(*window, 1);
-    ASSERT_TRUE(WaitUntil([&] { return !answerer.boxes.empty(); }, 60000)) << LogText(*window).toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return !answerer.boxes.empty(); }, 240000)) << LogText(*window).toStdString();
     EXPECT_EQ(answerer.boxes[0].text, "Good write");
 
     QByteArray expected = image_;

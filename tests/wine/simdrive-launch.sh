@@ -5,6 +5,7 @@
 # stderr.txt and exit (the drive's exit code).
 dir=$1 link=$2 simdrive=$3
 shift 3
+exec </dev/null >/dev/null 2>&1 # never hold the test's own output open
 "$simdrive" "$@" >"$dir/stdout.txt" 2>"$dir/stderr.txt" &
 pid=$!
 echo "$pid" >"$dir/pid"
