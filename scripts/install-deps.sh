@@ -10,6 +10,7 @@ packages=(
   fonts-liberation2 fonts-dejavu-core   # the nearest fonts to the window's, the log's and the command line's
   clang libclang-rt-14-dev              # fuzzing and sanitizers
   xvfb xauth                            # a virtual display for screenshots and headless runs
+  gddrescue                             # ddrescuelog: the tests check every sector map with it
 )
 
 missing=()
