@@ -1,6 +1,7 @@
 #include "transfer/JobSetup.h"
 
 #include "transfer/HexCodec.h"
+#include "transfer/TrackOutput.h"
 
 #include <cctype>
 #include <utility>
@@ -123,13 +124,17 @@ void TakeRange(TJobState &job, const TJobPlan &plan)
 
 void StartRead(TJobState &job, const TJobPlan &plan)
 {
-    TTrackFile first;
-    first.Create(TrackFileName(plan.HeadNo, plan.CurTrack));
+    EndJob(job);
     TakeRange(job, plan);
     job.BufferCmd = plan.BufferCmd;
-    job.TrackFile = std::move(first);
     job.BadSectors = 0;
-    job.JobStep = 1;
+    job.ResumeMaps.clear();
+    try {
+        InitSaveTrack(job);
+    } catch (...) {
+        EndJob(job);
+        throw;
+    }
     job.JobMode = 1;
 }
 
@@ -147,5 +152,5 @@ void StartWrite(TJobState &job, const TJobPlan &plan, std::string sourceData)
 void InitSaveTrack(TJobState &job)
 {
     job.JobStep = 1;
-    job.TrackFile.Create(TrackFileName(job.HeadNo, job.CurTrack));
+    OpenTrackOutput(job);
 }

@@ -40,10 +40,10 @@ void CheckSourceData(const TJobPlan &plan, std::size_t sourceSize);
 
 // Closes a running job's track file and leaves the job idle.
 void EndJob(TJobState &job);
-// Arms a read job: creates the first track's file, then takes the plan. Raises (leaving the
-// job as it was) when the file cannot be created.
+// Arms a read job of the whole range: creates the first track's file and map. Raises, leaving
+// the job idle, when they cannot be created.
 void StartRead(TJobState &job, const TJobPlan &plan);
 // Arms a write job on the given source bytes (already checked against the plan).
 void StartWrite(TJobState &job, const TJobPlan &plan, std::string sourceData);
-// Opens the file of the current track and head; the next prompt performs step 1.
+// Opens the files of the current track and head (TrackOutput.h); the next prompt performs step 1.
 void InitSaveTrack(TJobState &job);
