@@ -138,6 +138,30 @@ void StartRead(TJobState &job, const TJobPlan &plan)
     job.JobMode = 1;
 }
 
+void StartResume(TJobState &job, const TJobPlan &plan, TTrackSurvey survey)
+{
+    if (!survey.CanResume())
+        throw ESetupError("The existing files of this range cannot be resumed");
+    EndJob(job);
+    TakeRange(job, plan);
+    job.BufferCmd = plan.BufferCmd;
+    job.BadSectors = 0;
+    // Only the sectors not yet stored from a good dump are read.
+    job.SectorsLeft = Wrap(std::int64_t{plan.SectorsLeft} - survey.Good);
+    job.ResumeMaps.clear();
+    for (TExistingTrack &file : survey.Files)
+        job.ResumeMaps.emplace(file.Track, std::move(file.Map));
+    try {
+        InitSaveTrack(job);
+        MoveToSectorToRead(job);
+    } catch (...) {
+        EndJob(job);
+        throw;
+    }
+    job.JobStep = 1;
+    job.JobMode = 1;
+}
+
 void StartWrite(TJobState &job, const TJobPlan &plan, std::string sourceData)
 {
     TakeRange(job, plan);

@@ -2,6 +2,7 @@
 // a write job: refused with a clear message and nothing sent, or accepted as the set-up rules say.
 #include "WindowHarness.h"
 
+#include "common/MapCheck.h"
 #include "common/SimDrive.h"
 
 #include <QComboBox>
@@ -74,6 +75,11 @@ TEST(BadInput, EveryFieldIsRefusedOrAcceptedAsTheSetUpRulesSay)
         ++tried;
         const QByteArray before = drive.received();
         const std::size_t boxes = answerer.boxes.size();
+        // Track files an earlier attempt left would make Start ask first.
+        for (const QString &name : QDir(work.path()).entryList({"*.trk.map"}, QDir::Files))
+            ExpectMapAccepted(work.filePath(name));
+        for (const QString &name : QDir(work.path()).entryList({"*.trk", "*.trk.map"}, QDir::Files))
+            QFile::remove(work.filePath(name));
         fill();
         window->cbCommand->setCurrentIndex(command);
         window->Button4->click();
