@@ -83,6 +83,9 @@ TEST(BadInput, EveryFieldIsRefusedOrAcceptedAsTheSetUpRulesSay)
         fill();
         window->cbCommand->setCurrentIndex(command);
         window->Button4->click();
+        // An accepted set-up's "/2" is awaited, so that a slow line never lends it to the next try.
+        if (*expected == '\0')
+            WaitUntil([&] { return drive.received().size() >= before.size() + 3; }, 5000);
         Pump(30);
         const QByteArray sent = drive.received().mid(before.size());
         if (*expected == '\0') {
