@@ -6,7 +6,6 @@
 #include "DiskFixture.h"
 #include "common/MapCheck.h"
 
-#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
@@ -125,8 +124,10 @@ TEST_F(Resume, KilledAtTwentyRandomPointsAndResumedEachTimeGivesTheImage)
             return log.count("Ok\r\n") >= stored || runner.state() == QProcess::NotRunning;
         }, 60000);
         QThread::usleep(delayUs);
-        ::kill(static_cast<pid_t>(runner.processId()), SIGKILL);
-        ASSERT_TRUE(runner.waitForFinished());
+        // A pid of 0 would signal this test's own process group.
+        if (const qint64 pid = runner.processId(); pid > 0)
+            ::kill(static_cast<pid_t>(pid), SIGKILL);
+        ASSERT_TRUE(runner.state() == QProcess::NotRunning || runner.waitForFinished());
 
         // No map claims a sector its file does not hold, and every track file has its map.
         bool partial = false;
