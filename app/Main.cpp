@@ -398,13 +398,41 @@ void TMainForm::Button4Click()
     EndJob(Job);
     if (mode == 0)
         ShowMessage("Select command!");
-    else if (mode == 1)
-        StartRead(Job, PlanRead(Fields()));
-    else
+    else if (mode == 1) {
+        if (!StartReadJob(PlanRead(Fields())))
+            return;
+    } else
         StartWriteJob(PlanWrite(Fields()));
 
     SendRaw("/2\r");
     ClearLog();
+}
+
+// Existing track files are never emptied without asking, once for the whole range.
+bool TMainForm::StartReadJob(const TJobPlan &plan)
+{
+    TTrackSurvey survey = SurveyTrackFiles(plan);
+    if (!survey.Any()) {
+        StartRead(Job, plan);
+        return true;
+    }
+    ShowPending();
+    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(),
+                    QString::fromStdString(survey.Question()), QMessageBox::NoButton);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton *resume = survey.CanResume() ? box.addButton(QStringLiteral("Resume"), QMessageBox::AcceptRole) : nullptr;
+    QPushButton *overwrite = box.addButton(QStringLiteral("Overwrite"), QMessageBox::DestructiveRole);
+    QPushButton *cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    box.setDefaultButton(resume ? resume : cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (resume && box.clickedButton() == resume)
+        StartResume(Job, plan, std::move(survey));
+    else if (box.clickedButton() == overwrite)
+        StartRead(Job, plan);
+    else
+        return false;
+    return true;
 }
 
 void TMainForm::StartWriteJob(const TJobPlan &plan)

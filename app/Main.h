@@ -132,6 +132,8 @@ private:
     void ShowClosedState();
     void WriteLine(const QString &text);
     TJobFields Fields() const;
+    // False when the user cancels over the range's existing track files.
+    bool StartReadJob(const TJobPlan &plan);
     void StartWriteJob(const TJobPlan &plan);
     // The source file the user picks; empty when cancelled.
     QString ChooseSourceFile();

@@ -12,6 +12,7 @@ packages=(
   xvfb xauth                            # a virtual display for screenshots and headless runs
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64   # the Windows build
   wine64                                # the Windows tests
+  gddrescue                             # ddrescuelog: the tests check every sector map with it
 )
 
 missing=()

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <stdexcept>
+#include <system_error>
 #include <utility>
 
 namespace {
@@ -19,8 +21,7 @@ namespace {
 } // namespace
 
 TTrackFile::TTrackFile(TTrackFile &&other) noexcept
-    : file_(std::exchange(other.file_, nullptr)), name_(std::move(other.name_)),
-      written_(std::exchange(other.written_, 0))
+    : file_(std::exchange(other.file_, nullptr)), name_(std::move(other.name_))
 {
 }
 
@@ -31,7 +32,6 @@ TTrackFile &TTrackFile::operator=(TTrackFile &&other) noexcept
             std::fclose(file_);
         file_ = std::exchange(other.file_, nullptr);
         name_ = std::move(other.name_);
-        written_ = std::exchange(other.written_, 0);
     }
     return *this;
 }
@@ -50,19 +50,30 @@ void TTrackFile::Create(const std::string &name)
         Fail("Cannot create track file", name, errno);
     file_ = file;
     name_ = name;
-    written_ = 0;
 }
 
-void TTrackFile::Append(std::string_view bytes)
+void TTrackFile::OpenExisting(const std::string &name)
+{
+    Close();
+    std::FILE *file = std::fopen(name.c_str(), "r+b");
+    if (!file)
+        Fail("Cannot open track file", name, errno);
+    file_ = file;
+    name_ = name;
+}
+
+void TTrackFile::WriteAt(std::int64_t offset, std::string_view bytes)
 {
     if (!file_)
         throw std::runtime_error("No track file is open");
+    // fseek takes a long, which is 32 bits on Windows.
+    if (offset < 0 || offset > std::numeric_limits<long>::max())
+        Fail("Cannot write track file", name_, EFBIG);
     errno = 0;
-    if (std::fseek(file_, written_, SEEK_SET) != 0
+    if (std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0
         || std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()
         || std::fflush(file_) != 0)
         Fail("Cannot write track file", name_, errno ? errno : EIO);
-    written_ += static_cast<long>(bytes.size());
 }
 
 void TTrackFile::Close()
@@ -88,4 +99,26 @@ std::string LoadSourceFile(const std::filesystem::path &path)
     if (in.bad())
         Fail("Cannot read source file", path.string(), errno ? errno : EIO);
     return data;
+}
+
+void ReplaceFile(const std::string &name, std::string_view text)
+{
+    const std::string temporary = name + ".tmp";
+    std::FILE *file = std::fopen(temporary.c_str(), "wb");
+    if (!file)
+        Fail("Cannot create", temporary, errno);
+    errno = 0;
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0;
+    const int error = errno ? errno : EIO;
+    if (std::fclose(file) != 0 || !written) {
+        std::remove(temporary.c_str());
+        Fail("Cannot write", temporary, written ? errno : error);
+    }
+    // std::filesystem::rename replaces an existing file on Windows as it does here.
+    std::error_code failed;
+    std::filesystem::rename(temporary, name, failed);
+    if (failed) {
+        std::remove(temporary.c_str());
+        throw std::runtime_error("Cannot replace " + name + ": " + failed.message());
+    }
 }

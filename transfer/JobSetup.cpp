@@ -1,6 +1,7 @@
 #include "transfer/JobSetup.h"
 
 #include "transfer/HexCodec.h"
+#include "transfer/TrackOutput.h"
 
 #include <cctype>
 #include <utility>
@@ -123,12 +124,40 @@ void TakeRange(TJobState &job, const TJobPlan &plan)
 
 void StartRead(TJobState &job, const TJobPlan &plan)
 {
-    TTrackFile first;
-    first.Create(TrackFileName(plan.HeadNo, plan.CurTrack));
+    EndJob(job);
     TakeRange(job, plan);
     job.BufferCmd = plan.BufferCmd;
-    job.TrackFile = std::move(first);
     job.BadSectors = 0;
+    job.ResumeMaps.clear();
+    try {
+        InitSaveTrack(job);
+    } catch (...) {
+        EndJob(job);
+        throw;
+    }
+    job.JobMode = 1;
+}
+
+void StartResume(TJobState &job, const TJobPlan &plan, TTrackSurvey survey)
+{
+    if (!survey.CanResume())
+        throw ESetupError("The existing files of this range cannot be resumed");
+    EndJob(job);
+    TakeRange(job, plan);
+    job.BufferCmd = plan.BufferCmd;
+    job.BadSectors = 0;
+    // Only the sectors not yet stored from a good dump are read.
+    job.SectorsLeft = Wrap(std::int64_t{plan.SectorsLeft} - survey.Good);
+    job.ResumeMaps.clear();
+    for (TExistingTrack &file : survey.Files)
+        job.ResumeMaps.emplace(file.Track, std::move(file.Map));
+    try {
+        InitSaveTrack(job);
+        MoveToSectorToRead(job);
+    } catch (...) {
+        EndJob(job);
+        throw;
+    }
     job.JobStep = 1;
     job.JobMode = 1;
 }
@@ -147,5 +176,5 @@ void StartWrite(TJobState &job, const TJobPlan &plan, std::string sourceData)
 void InitSaveTrack(TJobState &job)
 {
     job.JobStep = 1;
-    job.TrackFile.Create(TrackFileName(job.HeadNo, job.CurTrack));
+    OpenTrackOutput(job);
 }

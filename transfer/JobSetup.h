@@ -4,6 +4,7 @@
 // complete set-up is armed.
 
 #include "transfer/JobState.h"
+#include "transfer/TrackSurvey.h"
 
 #include <cstdint>
 #include <stdexcept>
@@ -40,10 +41,14 @@ void CheckSourceData(const TJobPlan &plan, std::size_t sourceSize);
 
 // Closes a running job's track file and leaves the job idle.
 void EndJob(TJobState &job);
-// Arms a read job: creates the first track's file, then takes the plan. Raises (leaving the
-// job as it was) when the file cannot be created.
+// Arms a read job of the whole range: creates the first track's file and map. Raises, leaving
+// the job idle, when they cannot be created.
 void StartRead(TJobState &job, const TJobPlan &plan);
+// Arms a read job that goes on with the existing files of the range the survey found: it
+// reads only the sectors their maps do not hold as good, each at its own offset. Raises,
+// leaving the job idle, when the survey offers no resume or a file cannot be opened.
+void StartResume(TJobState &job, const TJobPlan &plan, TTrackSurvey survey);
 // Arms a write job on the given source bytes (already checked against the plan).
 void StartWrite(TJobState &job, const TJobPlan &plan, std::string sourceData);
-// Opens the file of the current track and head; the next prompt performs step 1.
+// Opens the files of the current track and head (TrackOutput.h); the next prompt performs step 1.
 void InitSaveTrack(TJobState &job);

@@ -3,8 +3,10 @@
 // resets it between jobs, each field keeps its last value until a set-up or a step changes it.
 
 #include "transfer/JobFiles.h"
+#include "transfer/SectorMap.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 struct TJobState {
@@ -24,6 +26,10 @@ struct TJobState {
     std::int32_t DataOffset = 0;  // write: offset in SourceData of the current sector
     std::string SourceData;       // write: every byte of the source file
     TTrackFile TrackFile;         // read: the current track's file
+    TSectorMap TrackMap;          // read: the current track's sector map, as its map file holds it
+    // Read: the maps of the existing track files a resumed job goes on with, by track; a track
+    // leaves it when the job reaches it.
+    std::map<std::int32_t, TSectorMap> ResumeMaps;
     std::int32_t BadSectors = 0;  // read: sectors whose dump was not complete
 };
 

@@ -2,6 +2,7 @@
 
 #include "transfer/HexCodec.h"
 #include "transfer/JobSetup.h"
+#include "transfer/TrackOutput.h"
 
 #include <algorithm>
 
@@ -30,13 +31,17 @@ void Seek(TJobState &job, TJobHost &host)
 }
 
 // A dump that is not exactly the sector's digits is a bad sector: its place in the file is
-// kept with zero bytes, so every later sector stays at its offset, and the log says so.
+// kept with zero bytes, so every later sector stays at its offset, and the log says so. The
+// sector map hears of the sector only once its bytes are in the file.
 void Store(TJobState &job, std::string &replyText, TJobHost &host)
 {
     const std::int32_t bytes = StrToInt(host.BytesText());
     const std::string hex = ExtractDumpHex(replyText, bytes);
     const bool good = IsCompleteDump(hex, bytes);
-    job.TrackFile.Append(good ? HexToBytes(hex) : std::string(static_cast<std::size_t>(std::max(bytes, 0)), '\0'));
+    const std::int32_t sector = Wrap(std::int64_t{job.CurSector} - 1); // the one whose read went out last
+    job.TrackFile.WriteAt(SectorOffset(job, sector),
+                          good ? HexToBytes(hex) : std::string(static_cast<std::size_t>(std::max(bytes, 0)), '\0'));
+    RecordSector(job, sector, good ? TSectorMap::kGood : TSectorMap::kBad);
 
     job.SectorsLeft = Wrap(std::int64_t{job.SectorsLeft} - 1);
     job.JobStep = 1;
@@ -44,12 +49,7 @@ void Store(TJobState &job, std::string &replyText, TJobHost &host)
         ++job.BadSectors;
     host.AppendLog(good ? "Ok\r\n" : "Bad\r\n");
 
-    if (job.CurSector > job.EndSector && job.SectorsLeft != 0) {
-        job.TrackFile.Close();
-        job.CurTrack = Wrap(std::int64_t{job.CurTrack} + 1);
-        job.CurSector = 0;
-        InitSaveTrack(job);
-    }
+    MoveToSectorToRead(job);
     Seek(job, host);
 }
 

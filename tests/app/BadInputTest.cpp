@@ -2,6 +2,7 @@
 // a write job: refused with a clear message and nothing sent, or accepted as the set-up rules say.
 #include "WindowHarness.h"
 
+#include "common/MapCheck.h"
 #include "common/SimDrive.h"
 
 #include <QComboBox>
@@ -74,13 +75,18 @@ TEST(BadInput, EveryFieldIsRefusedOrAcceptedAsTheSetUpRulesSay)
         ++tried;
         const QByteArray before = drive.received();
         const std::size_t boxes = answerer.boxes.size();
+        // Track files an earlier attempt left would make Start ask first.
+        for (const QString &name : QDir(work.path()).entryList({"*.trk.map"}, QDir::Files))
+            ExpectMapAccepted(work.filePath(name));
+        for (const QString &name : QDir(work.path()).entryList({"*.trk", "*.trk.map"}, QDir::Files))
+            QFile::remove(work.filePath(name));
         fill();
         window->cbCommand->setCurrentIndex(command);
         window->Button4->click();
+        // An accepted set-up's "/2" is awaited, so that a slow line never lends it to the next try.
         if (*expected == '\0')
             WaitUntil([&] { return drive.received().size() >= before.size() + 3; }, 5000);
-        else
-            Pump(30);
+        Pump(30);
         const QByteArray sent = drive.received().mid(before.size());
         if (*expected == '\0') {
             EXPECT_EQ(answerer.boxes.size(), boxes) << answerer.boxes.back().text.toStdString();

@@ -1,5 +1,7 @@
 #include "DiskFixture.h"
 
+#include "common/MapCheck.h"
+
 #include <QDir>
 
 TDiskFixture::TDiskFixture(int tracks, int heads, int sectors, quint32 seed)
@@ -19,7 +21,17 @@ void TDiskFixture::SetUp()
 
 void TDiskFixture::TearDown()
 {
+    RemoveTrackFiles();
     QDir::setCurrent(previous_);
+}
+
+void TDiskFixture::RemoveTrackFiles()
+{
+    const QDir dir(work_.path());
+    for (const QString &name : dir.entryList({"*.trk.map"}, QDir::Files))
+        ExpectMapAccepted(dir.filePath(name));
+    for (const QString &name : dir.entryList({"*.trk", "*.trk.map", "*.trk.map.tmp"}, QDir::Files))
+        QFile::remove(dir.filePath(name));
 }
 
 QStringList TDiskFixture::DriveArgs(const QStringList &extra) const

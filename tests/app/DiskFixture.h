@@ -1,6 +1,7 @@
 #pragma once
 // A drive image of random bytes in a temporary working directory, where the track files of a
-// read job land, and the simulated drive's arguments to serve it.
+// read job land, and the simulated drive's arguments to serve it. Every sector map left there
+// is checked by ddrescuelog at the end.
 
 #include "common/SimDrive.h"
 
@@ -16,6 +17,9 @@ protected:
     QStringList DriveArgs(const QStringList &extra = {}) const;
     // count sectors of one track and head, from first on, as the image holds them.
     QByteArray Sectors(int track, int head, int first, int count) const;
+    // The track files and maps in the working directory, checked first: a job run again on a
+    // clean directory asks nothing.
+    void RemoveTrackFiles();
 
     const int tracks_, heads_, sectors_;
     const quint32 seed_;

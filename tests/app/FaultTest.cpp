@@ -3,6 +3,7 @@
 #include "WindowHarness.h"
 
 #include "DiskFixture.h"
+#include "common/MapCheck.h"
 #include "link/SerialLink.h"
 
 #include <QComboBox>
@@ -62,6 +63,7 @@ TEST_F(Faults, DriveThatStopsAnsweringLeavesTheJobWaitingAndEveryLoggedSectorSto
         EXPECT_EQ(window->Job.JobMode, 1);
         stored = ReadFile("00_0000.trk");
         EXPECT_EQ(stored, Sectors(0, 0, 5)) << "five sectors logged Ok are in the file";
+        ExpectMap(work_.filePath("00_0000.trk.map"), {}, {5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
     } // closing the program mid-job
     EXPECT_EQ(ReadFile("00_0000.trk"), stored);
 }
@@ -136,6 +138,8 @@ TEST_F(Faults, KilledProgramLeavesEverySectorItLoggedInTheFile)
     ASSERT_GE(file.size(), ok * 512) << "every sector the log showed as stored";
     EXPECT_EQ(file.size() % 512, 0);
     EXPECT_EQ(file, Sectors(0, 0, int(file.size() / 512)));
+    const std::vector<long long> good = MapSectors(work_.filePath("00_0000.trk.map"), "+");
+    EXPECT_LE(good.size() * 512, std::size_t(file.size())) << "the map claims no sector the file does not hold";
 }
 
 TEST_F(Faults, BadDumpsOfEveryKindAreReportedAndGoodOnesExact)
@@ -153,6 +157,7 @@ TEST_F(Faults, BadDumpsOfEveryKindAreReportedAndGoodOnesExact)
         faults << cases[k].option << QString::number(2 * k + 2); // every second sector
     for (const QStringList &lines : {QStringList{}, QStringList{"--cr-only"}}) {
         SCOPED_TRACE(lines.join(' ').toStdString());
+        RemoveTrackFiles();
         SimDrive drive(DriveArgs(faults + lines + QStringList{"--chunk", "random:1-200", "--gap-us", "20"}));
         auto window = MakeWindow(drive.portPath());
         TModalAnswerer answerer;

@@ -1,6 +1,7 @@
 // A read job in a process of its own, for the test that kills the program mid-job: every text
 // the job logs is also written to stdout at once, so the test knows what the log showed.
-// Usage: korvane_jobrunner PORT TRACK ENDTRACK HEAD STARTSECTOR ENDSECTOR
+// Usage: korvane_jobrunner PORT TRACK ENDTRACK HEAD STARTSECTOR ENDSECTOR [CHOICE]
+// CHOICE answers the question over existing track files ("Resume", "Overwrite").
 #include "WindowHarness.h"
 
 #include <QApplication>
@@ -26,7 +27,7 @@ public:
 
 int main(int argc, char **argv)
 {
-    if (argc != 7)
+    if (argc != 7 && argc != 8)
         return 2;
 #ifdef _WIN32
     _setmode(_fileno(stdout), _O_BINARY); // the log's line ends as they are
@@ -41,10 +42,12 @@ int main(int argc, char **argv)
     TEchoingForm window;
     window.show();
     TModalAnswerer answerer;
+    if (argc == 8)
+        answerer.choice = QString::fromLocal8Bit(argv[7]);
     if (!Connect(window, port))
         return 1;
     FillRange(window, {argv[2], argv[3], argv[4], argv[5], argv[6]});
     StartJob(window, 0);
-    WaitUntil([&] { return !answerer.boxes.empty(); }, 600000);
+    WaitUntil([&] { return window.Job.JobMode == 0; }, 600000);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "WindowHarness.h"
 
 #include "DiskFixture.h"
+#include "common/MapCheck.h"
 
 #include <QDir>
 #include <QComboBox>
@@ -33,12 +34,16 @@ protected:
         return Sectors(track, 1, firstSector, kSectors - firstSector);
     }
 
+    // Each track file equals the image, and its map beside it says so.
     void ExpectTrackFiles() const
     {
         EXPECT_EQ(ReadFile(work_.filePath("01_0001.trk")), Expected(1, 5));
         EXPECT_EQ(ReadFile(work_.filePath("01_0002.trk")), Expected(2, 0));
         EXPECT_EQ(ReadFile(work_.filePath("01_0003.trk")), Expected(3, 0));
         EXPECT_FALSE(QFile::exists(work_.filePath("01_0004.trk")));
+        for (const char *name : {"01_0001.trk.map", "01_0002.trk.map", "01_0003.trk.map"})
+            ExpectMap(work_.filePath(name), {}, {});
+        EXPECT_EQ(MapSectors(work_.filePath("01_0001.trk.map"), "+"), (std::vector<long long>{0, 1, 2}));
     }
 };
 
@@ -95,6 +100,7 @@ TEST_F(ReadJob, OutputSplitAtRandomPointsGivesTheSameFiles)
                                      QStringList{"--chunk", "random:1-9", "--seed", "4", "--gap-us", "30", "--cr-only"},
                                      QStringList{"--cr-only"}}) {
         SCOPED_TRACE(extra.join(' ').toStdString());
+        RemoveTrackFiles();
         SimDrive drive(DriveArgs(extra));
         auto window = MakeWindow(drive.portPath());
         TModalAnswerer answerer;
@@ -125,6 +131,7 @@ TEST_F(ReadJob, BadDumpsAreReportedAndKeepEverySectorAtItsOffset)
     for (int s = 0; s < 5; ++s)
         expected += (s == 1 || s == 3) ? QByteArray(512, '\0') : Sectors(0, 0, s, 1);
     EXPECT_EQ(ReadFile(work_.filePath("00_0000.trk")), expected);
+    ExpectMap(work_.filePath("00_0000.trk.map"), {1, 3}, {});
 }
 
 TEST_F(ReadJob, RefusedSetUpSendsNothingAndArmsNothing)

@@ -1,5 +1,6 @@
 #include "WindowHarness.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -42,10 +43,23 @@ TModalAnswerer::TModalAnswerer()
         if (auto *box = qobject_cast<QMessageBox *>(modal)) {
             if (!box->isVisible())
                 return;
-            boxes.push_back({box->windowTitle(), box->text(), box->icon()});
+            QStringList captions;
+            for (const QAbstractButton *button : box->buttons())
+                captions << button->text();
+            captions.sort();
+            boxes.push_back({box->windowTitle(), box->text(), box->icon(), captions});
             if (onBox)
                 onBox(boxes.back());
-            box->accept();
+            if (captions.size() == 1) {
+                box->accept();
+                return;
+            }
+            for (QAbstractButton *button : box->buttons())
+                if (button->text() == choice) {
+                    button->click();
+                    return;
+                }
+            box->reject();
         } else if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
             if (!dialog->isVisible())
                 return;

@@ -9,8 +9,15 @@
 #include <QStringList>
 #include <QTimer>
 #include <functional>
+#include <ostream>
 #include <memory>
 #include <vector>
+
+// Readable test failures for texts and lists of texts.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 // Runs the event loop until pred holds or timeoutMs passes; gives pred's last value.
 bool WaitUntil(const std::function<bool()> &pred, int timeoutMs = 15000);
@@ -20,14 +27,17 @@ void Pump(int ms);
 struct TBoxSeen {
     QString title, text;
     QMessageBox::Icon icon;
+    QStringList buttons; // the captions, sorted
 };
 
-// Closes every message box the program opens (with OK) and records it; answers the file
-// dialog with the path given (empty: cancel).
+// Closes every message box the program opens and records it: a box with one button with it,
+// a question with the button named by choice (none such: the box is cancelled). Answers the
+// file dialog with the path given (empty: cancel).
 class TModalAnswerer {
 public:
     TModalAnswerer();
     std::vector<TBoxSeen> boxes;
+    QString choice;
     QString sourceFile;
     int fileDialogs = 0;
     QStringList dialogFolders; // the folder each file dialog opened in

@@ -4,56 +4,20 @@
 // exit code in files.
 #include "common/SimDrive.h"
 
+#include "common/WineHost.h"
+
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
-#include <windows.h>
 
 namespace {
 
 constexpr int kStartTimeoutMs = 10000;
 constexpr int kStopTimeoutMs = 5000;
-
-// Wine's own map from a Windows path to the Linux one.
-QString unixPath(const QString &windowsPath)
-{
-    using Convert = char *(__cdecl *)(const wchar_t *);
-    static const auto convert = reinterpret_cast<Convert>(
-        reinterpret_cast<void *>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-    if (!convert)
-        throw std::runtime_error("not running under Wine: wine_get_unix_file_name is missing");
-    const std::wstring native = QDir::toNativeSeparators(windowsPath).toStdWString();
-    char *path = convert(native.c_str());
-    if (!path)
-        throw std::runtime_error("no Linux path for " + windowsPath.toStdString());
-    const QString result = QString::fromLocal8Bit(path);
-    HeapFree(GetProcessHeap(), 0, path);
-    return result;
-}
-
-bool isWindowsPath(const QString &arg)
-{
-    return arg.size() > 2 && arg[0].isLetter() && arg[1] == QLatin1Char(':')
-           && (arg[2] == QLatin1Char('/') || arg[2] == QLatin1Char('\\'));
-}
-
-QString readText(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()).trimmed() : QString();
-}
-
-// Runs a Linux command and does not wait for it.
-void runUnix(const QString &program, const QStringList &args)
-{
-    QProcess::startDetached(QStringLiteral("Z:") + program, args);
-}
 
 // The COM ports the test runner mapped to links in KORVANE_WINE_PORTS_DIR, used in turn so a
 // new drive never reuses the link the last one may still be found through.
@@ -98,11 +62,11 @@ SimDrive::SimDrive(const QStringList &args) : m_process(std::make_unique<Process
     m_process->dir = m_dir.path();
 
     const int com = nextComPort();
-    QStringList launch {unixPath(m_dir.path()), linkDir + QStringLiteral("/COM%1").arg(com), program};
+    QStringList launch {UnixPath(m_dir.path()), linkDir + QStringLiteral("/COM%1").arg(com), program};
     for (const QString &arg : args)
-        launch << (isWindowsPath(arg) ? unixPath(arg) : arg);
-    launch << QStringLiteral("--rx-log") << unixPath(m_dir.filePath(QStringLiteral("rx.log")));
-    runUnix(QStringLiteral("/bin/sh"), QStringList {launcher} + launch);
+        launch << (IsWindowsPath(arg) ? UnixPath(arg) : arg);
+    launch << QStringLiteral("--rx-log") << UnixPath(m_dir.filePath(QStringLiteral("rx.log")));
+    StartUnixDetached(QStringLiteral("/bin/sh"), QStringList {launcher} + launch);
 
     const QDeadlineTimer deadline(kStartTimeoutMs);
     while (!QFile::exists(m_dir.filePath(QStringLiteral("port")))) {
@@ -127,7 +91,7 @@ int SimDrive::stop()
     const QString exitFile = m_dir.filePath(QStringLiteral("exit"));
     for (const char *signal : {"-TERM", "-KILL"}) {
         if (!QFile::exists(exitFile))
-            runUnix(QStringLiteral("/bin/kill"), {QLatin1String(signal), QString::number(p.pid)});
+            StartUnixDetached(QStringLiteral("/bin/kill"), {QLatin1String(signal), QString::number(p.pid)});
         const QDeadlineTimer deadline(kStopTimeoutMs);
         while (!QFile::exists(exitFile) && !deadline.hasExpired())
             QThread::msleep(10);

@@ -191,6 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             files = watch->Files();
     }
     for (const std::string &name : files)
-        std::remove(name.c_str());
+        for (const std::string &file : {name, name + ".map"})
+            std::remove(file.c_str());
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -23,30 +24,63 @@ TEST(JobFiles, TrackFileNamesPadHeadAndTrack)
     EXPECT_EQ(TrackFileName(-1, 0), "FFFFFFFF_0000.trk");
 }
 
-TEST(JobFiles, AppendedBytesReachTheFileUnchangedAtOnce)
+TEST(JobFiles, WrittenBytesReachTheFileUnchangedAtTheirOffsetAtOnce)
 {
-    const std::string path = testing::TempDir() + "append.trk";
+    const std::string path = testing::TempDir() + "write.trk";
     const std::string sector = std::string("\0\r\n\x1A>\xFF", 6) + std::string(506, 'A');
     TTrackFile file;
     file.Create(path);
-    file.Append(sector);
-    EXPECT_EQ(Contents(path), sector) << "flushed before Append returns";
-    file.Append(sector);
-    EXPECT_EQ(Contents(path), sector + sector);
+    file.WriteAt(0, sector);
+    EXPECT_EQ(Contents(path), sector) << "flushed before WriteAt returns";
+    file.WriteAt(2 * 512, sector);
+    EXPECT_EQ(Contents(path), sector + std::string(512, '\0') + sector) << "a gap reads as zero bytes";
+    file.WriteAt(0, sector);
+    EXPECT_EQ(Contents(path).size(), 3 * 512u) << "writing again at an offset neither doubles nor shifts";
     file.Close();
+
+    file.OpenExisting(path);
+    file.WriteAt(512, std::string(512, 'B'));
+    file.Close();
+    EXPECT_EQ(Contents(path), sector + std::string(512, 'B') + sector) << "opening keeps the content";
     file.Create(path);
     EXPECT_EQ(Contents(path), "") << "creating empties an existing file";
+}
+
+TEST(JobFiles, ReplacedFileHoldsTheNewTextWholeAndNoTemporaryIsLeft)
+{
+    const std::string path = testing::TempDir() + "replace.map", link = path + ".old";
+    ReplaceFile(path, "old text\n");
+    std::filesystem::remove(link);
+    std::filesystem::create_hard_link(path, link);
+    ReplaceFile(path, "new\n");
+    EXPECT_EQ(Contents(path), "new\n");
+    // Written in place, the old file would have been half old, half new while it was written.
+    EXPECT_EQ(Contents(link), "old text\n") << "the new text is a file of its own, renamed over the old one";
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    std::filesystem::remove(link);
+    try {
+        ReplaceFile(testing::TempDir() + "no/such/dir/00_0000.trk.map", "x");
+        ADD_FAILURE();
+    } catch (const std::runtime_error &e) {
+        EXPECT_NE(std::string(e.what()).find("00_0000.trk.map"), std::string::npos) << e.what();
+    }
 }
 
 TEST(JobFiles, ErrorsNameTheFile)
 {
     TTrackFile file;
-    EXPECT_THROW(file.Append("x"), std::runtime_error);
+    EXPECT_THROW(file.WriteAt(0, "x"), std::runtime_error);
     try {
         file.Create(testing::TempDir() + "no/such/dir/00_0000.trk");
         ADD_FAILURE();
     } catch (const std::runtime_error &e) {
         EXPECT_NE(std::string(e.what()).find("Cannot create track file"), std::string::npos) << e.what();
+    }
+    try {
+        file.OpenExisting(testing::TempDir() + "missing.trk");
+        ADD_FAILURE();
+    } catch (const std::runtime_error &e) {
+        EXPECT_NE(std::string(e.what()).find("Cannot open track file"), std::string::npos) << e.what();
     }
     try {
         LoadSourceFile(testing::TempDir() + "missing.bin");

@@ -63,7 +63,9 @@ TEST(SplitEverywhere, EverySplitOfTheAnswerStoresTheSameSector)
         for (std::size_t split = 0; split <= answer.size(); ++split) {
             Host host;
             StartRead(host.job, plan);
-            host.job.JobStep = 4; // the display command has just gone out
+            // The read of sector 0 and the display command have just gone out.
+            host.job.CurSector = 1;
+            host.job.JobStep = 4;
             TReceiveRules rules;
             rules.Receive(answer.substr(0, split), true, host.reply, host);
             rules.Receive(answer.substr(split), true, host.reply, host);
@@ -71,6 +73,8 @@ TEST(SplitEverywhere, EverySplitOfTheAnswerStoresTheSameSector)
             ASSERT_EQ(host.log.substr(0, 4), "Ok\r\n") << "split " << split;
             host.job.TrackFile.Close();
             ASSERT_EQ(FileBytes("00_0000.trk"), sector) << "split " << split << (eol.size() == 1 ? " CR only" : "");
+            std::remove("00_0000.trk");
+            std::remove("00_0000.trk.map");
         }
     }
 }

@@ -1,0 +1,160 @@
+#include "transfer/TrackSurvey.h"
+
+#include "transfer/HexCodec.h"
+#include "transfer/JobFiles.h"
+#include "transfer/JobSetup.h"
+#include "transfer/TrackOutput.h"
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool ReadHex(const std::string &digits, std::uint32_t &value)
+{
+    if (digits.empty() || digits.size() > 8)
+        return false;
+    value = 0;
+    for (char c : digits) {
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
+            return false;
+        value = value * 16 + static_cast<std::uint32_t>(c <= '9' ? c - '0' : c - 'A' + 10);
+    }
+    return true;
+}
+
+// The range's track that a name in the folder is the file of. Either case is taken, since a
+// file system that ignores case would open that very file.
+std::string UpperCase(std::string text)
+{
+    for (char &c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+bool TrackOfName(std::string name, const TJobPlan &plan, std::int32_t &track)
+{
+    name = UpperCase(std::move(name));
+    const std::size_t bar = name.find('_');
+    if (name.size() < 8 || name.compare(name.size() - 4, 4, ".TRK") != 0 || bar == std::string::npos)
+        return false;
+    std::uint32_t head = 0, number = 0;
+    if (!ReadHex(name.substr(0, bar), head) || !ReadHex(name.substr(bar + 1, name.size() - 4 - bar - 1), number))
+        return false;
+    track = static_cast<std::int32_t>(number);
+    return static_cast<std::int32_t>(head) == plan.HeadNo && track >= plan.CurTrack && track <= plan.EndTrack
+           && name == UpperCase(TrackFileName(plan.HeadNo, track));
+}
+
+std::string LayoutText(const TMapLayout &layout)
+{
+    return "sector " + HexText(layout.FirstSector, 3) + " of track " + HexText(layout.Track, 5) + " head "
+           + HexText(layout.Head, 1);
+}
+
+// Fills in the file's map and its counts, or the reason it cannot be resumed.
+void LookAt(TExistingTrack &file, const TJobPlan &plan)
+{
+    const TMapLayout layout{file.Track, plan.HeadNo, file.Track == plan.CurTrack ? plan.CurSector : 0};
+    const std::int64_t sectors = std::int64_t{plan.EndSector} - layout.FirstSector + 1;
+    const std::string mapName = MapFileName(file.FileName);
+    std::error_code error;
+    if (!fs::exists(mapName, error)) {
+        file.Problem = "no sector map";
+        return;
+    }
+    std::ifstream in(mapName, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in && !in.eof()) {
+        file.Problem = "its sector map cannot be read";
+        return;
+    }
+    try {
+        file.Map = TSectorMap::Parse(text);
+    } catch (const EMapError &e) {
+        file.Problem = std::string("its sector map cannot be used (") + e.what() + ")";
+        return;
+    }
+    if (!(file.Map.Layout() == layout)) {
+        file.Problem = "its map puts " + LayoutText(file.Map.Layout()) + " at offset 0, this range "
+                       + LayoutText(layout);
+        return;
+    }
+    // A map never vouches for bytes beyond the end of its file.
+    const auto size = fs::file_size(file.FileName, error);
+    file.Map.UntryGoodFrom(error ? 0 : static_cast<std::int64_t>(size) / TSectorMap::kSectorSize);
+    file.Map.Extend(sectors);
+}
+
+} // namespace
+
+bool TTrackSurvey::CanResume() const
+{
+    for (const TExistingTrack &file : Files)
+        if (!file.Problem.empty())
+            return false;
+    return Any();
+}
+
+std::string TTrackSurvey::Question() const
+{
+    if (CanResume())
+        return std::to_string(Good) + " good, " + std::to_string(Bad) + " bad, " + std::to_string(Untried)
+               + " untried sectors in the existing files of this range: Resume (read only the bad and untried), "
+                 "Overwrite, or Cancel.";
+    std::string problems;
+    int named = 0, more = 0;
+    for (const TExistingTrack &file : Files) {
+        if (file.Problem.empty())
+            continue;
+        if (named == 3) {
+            ++more;
+            continue;
+        }
+        problems += (named++ ? "; " : "") + file.FileName + ": " + file.Problem;
+    }
+    if (more > 0)
+        problems += "; and " + std::to_string(more) + " more";
+    return "Existing files of this range cannot be resumed (" + problems + "): Overwrite, or Cancel.";
+}
+
+TTrackSurvey SurveyTrackFiles(const TJobPlan &plan)
+{
+    // One pass over the folder, however many tracks the range spans.
+    std::set<std::int32_t> tracks;
+    for (const fs::directory_entry &entry : fs::directory_iterator(".")) {
+        std::string name;
+        try {
+            name = entry.path().filename().string();
+        } catch (const std::exception &) {
+            continue; // a name this code page cannot spell is none of ours
+        }
+        std::int32_t track = 0;
+        if (TrackOfName(name, plan, track))
+            tracks.insert(track);
+    }
+
+    TTrackSurvey survey;
+    for (std::int32_t track : tracks) {
+        TExistingTrack file;
+        file.Track = track;
+        file.FileName = TrackFileName(plan.HeadNo, track);
+        std::error_code error;
+        if (!fs::exists(file.FileName, error))
+            continue; // another spelling of the name, on a file system that tells case apart
+        LookAt(file, plan);
+        if (file.Problem.empty()) {
+            const std::int64_t sectors = std::int64_t{plan.EndSector} - file.Map.Layout().FirstSector + 1;
+            survey.Good += file.Map.Count(TSectorMap::kGood, 0, sectors);
+            survey.Bad += file.Map.Count(TSectorMap::kBad, 0, sectors);
+            survey.Untried += file.Map.Count(TSectorMap::kUntried, 0, sectors);
+        }
+        survey.Files.push_back(std::move(file));
+    }
+    return survey;
+}

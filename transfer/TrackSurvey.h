@@ -1,0 +1,36 @@
+#pragma once
+// What a read job's range already has in the working folder, looked at before Start writes
+// anything: which track files exist, whether each has a sector map of the layout the job would
+// give it, and how many of the range's sectors those maps hold as good, bad or untried.
+
+#include "transfer/SectorMap.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct TJobPlan;
+
+struct TExistingTrack {
+    std::int32_t Track = 0;
+    std::string FileName;
+    std::string Problem; // why the file cannot be resumed; empty when it can
+    TSectorMap Map;      // when it can: its map, covering at least the range's sectors of the track
+};
+
+struct TTrackSurvey {
+    std::vector<TExistingTrack> Files; // the range's existing track files, by track
+    // The range's sectors in the files that can be resumed.
+    std::int64_t Good = 0, Bad = 0, Untried = 0;
+
+    bool Any() const { return !Files.empty(); }
+    // Every existing file has a map of the layout this range gives it.
+    bool CanResume() const;
+    // The question for the user: the counts and the three choices, or, when a file cannot be
+    // resumed, which and why, with Overwrite and Cancel.
+    std::string Question() const;
+};
+
+// Looks at the working folder. A map whose track file is gone counts for nothing: the job
+// replaces it. Raises std::runtime_error when the folder cannot be listed.
+TTrackSurvey SurveyTrackFiles(const TJobPlan &plan);
