@@ -40,7 +40,7 @@ const char *kindName(Item::Kind kind)
 Session::Session(const Options &options, PtyPair &pty, DriveConsole &console, int rxLogFd,
                  TurnaroundLog *turnaround)
     : m_options(options), m_pty(pty), m_console(console), m_rxLog(rxLogFd),
-      m_writer(options.chunk, options.seed, options.gapUs, options.baud), m_turnaround(turnaround)
+      m_writer(options.chunk, options.seed, options.gapUs, options.baud, options.latencyMs), m_turnaround(turnaround)
 {
     m_writer.setFd(m_pty.master());
     if (m_options.hangupAfter && *m_options.hangupAfter == 0) {
