@@ -1,6 +1,7 @@
-// A read job in a process of its own, for the test that kills the program mid-job: every text
+// A read job in a process of its own, for the tests that kill the program mid-job: every text
 // the job logs is also written to stdout at once, so the test knows what the log showed.
-// Usage: korvane_jobrunner PORT TRACK ENDTRACK HEAD STARTSECTOR ENDSECTOR
+// With SESSIONLOG the session is logged to that file from the connect on.
+// Usage: korvane_jobrunner PORT TRACK ENDTRACK HEAD STARTSECTOR ENDSECTOR [SESSIONLOG]
 #include "WindowHarness.h"
 
 #include <QApplication>
@@ -22,7 +23,7 @@ public:
 
 int main(int argc, char **argv)
 {
-    if (argc != 7)
+    if (argc != 7 && argc != 8)
         return 2;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -36,6 +37,13 @@ int main(int argc, char **argv)
     TModalAnswerer answerer;
     if (!Connect(window, port))
         return 1;
+    if (argc == 8) {
+        answerer.sourceFile = QString::fromLocal8Bit(argv[7]);
+        window.SessionLog1->trigger();
+        answerer.sourceFile.clear();
+        if (!window.SessionLog1->isChecked())
+            return 1;
+    }
     FillRange(window, {argv[2], argv[3], argv[4], argv[5], argv[6]});
     StartJob(window, 0);
     WaitUntil([&] { return !answerer.boxes.empty(); }, 600000);

@@ -180,7 +180,7 @@ TEST(MainWindow, MenuHasOnlyAboutEnabledAndItOpensTheAboutBox)
     QStringList bar;
     for (QAction *action : window->menuBar()->actions())
         bar << action->text();
-    EXPECT_EQ(bar, QStringList({"&File", "Family", "Other"}));
+    EXPECT_EQ(bar, QStringList({"&File", "Family", "Other", "&Tools"})) << "the program's own menu comes last";
     EXPECT_EQ(window->SeriesA1->title(), "Series A");
     EXPECT_EQ(window->SeriesB1->title(), "Series B");
 
