@@ -66,6 +66,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     BuildLayout();
     BindHandlers();
     BuildTools();
+    BindComforts();
     if (!MainForm)
         MainForm = this;
     RunHandler([this] { FormCreate(); });
@@ -230,6 +231,7 @@ void TMainForm::ShowRlsd(bool on)
 void TMainForm::WriteLine(const QString &text)
 {
     PortWrite(text.toLatin1() + '\r');
+    history_.Add(text);
 }
 
 void TMainForm::btnSendClick()

@@ -2,6 +2,7 @@
 // The main window: the console, the job controls and the log. The controls carry the names
 // and places of the layout; the handlers bind them to the console and the job logic.
 
+#include "app/CommandHistory.h"
 #include "app/ErrorHandler.h"
 #include "app/SessionLog.h"
 #include "link/LogText.h"
@@ -155,8 +156,9 @@ private:
     bool refreshPending_ = false;
     QString sourceFolder_; // where the file dialog opens next
 
-    // The Tools menu and the session log (MainSessionLog.cpp).
+    // The Tools menu and the console's comforts (MainSessionLog.cpp, ConsoleComforts.cpp).
     void BuildTools();
+    void BindComforts();
     void SessionLog1Click();
     QString ChooseSessionLogFile();
     // Every write to the port goes through here, so the session log sees what went out.
@@ -166,6 +168,7 @@ private:
     void LogCleared();
     void SessionLogFailed();
     TSessionLog sessionLog_;
+    TCommandHistory history_;
 };
 
 // The main window, once created.
