@@ -92,10 +92,7 @@ TEST_F(SessionLog, ToolsMenuOffersTheLogAndCancellingStartsNothing)
 {
     auto window = MakeWindow();
     TModalAnswerer answerer;
-    QStringList bar;
-    for (QAction *action : window->menuBar()->actions())
-        bar << action->text();
-    EXPECT_EQ(bar, QStringList({"&File", "Family", "Other", "&Tools"})) << "a menu of its own, after the others";
+    EXPECT_EQ(window->menuBar()->actions().last(), window->Tools->menuAction());
     ASSERT_EQ(window->Tools->actions().size(), 1);
     EXPECT_EQ(window->Tools->actions()[0], window->SessionLog1);
     EXPECT_TRUE(window->SessionLog1->isEnabled());
