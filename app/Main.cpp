@@ -65,6 +65,8 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     SerialLink1->setObjectName(QStringLiteral("SerialLink1"));
     BuildLayout();
     BindHandlers();
+    BuildTools();
+    BindComforts();
     if (!MainForm)
         MainForm = this;
     RunHandler([this] { FormCreate(); });
@@ -228,7 +230,8 @@ void TMainForm::ShowRlsd(bool on)
 
 void TMainForm::WriteLine(const QString &text)
 {
-    SerialLink1->PortWriteText(text.toLatin1() + '\r');
+    PortWrite(text.toLatin1() + '\r');
+    history_.Add(text);
 }
 
 void TMainForm::btnSendClick()
@@ -280,7 +283,9 @@ void TMainForm::Raspred()
 // inserting, laying out and painting each piece would cost the job more than the line does.
 void TMainForm::ShowReceived(std::string_view chunk)
 {
+    const qsizetype from = pendingLog_.size();
     logDecoder_.Append(chunk, pendingLog_);
+    LogShown(from);
     ScheduleRefresh();
 }
 
@@ -297,6 +302,7 @@ void TMainForm::ClearLog()
 {
     pendingLog_.clear();
     Memo1->clear();
+    LogCleared();
 }
 
 void TMainForm::ScheduleRefresh()
@@ -334,18 +340,20 @@ void TMainForm::ShowPending()
 void TMainForm::SendCommand(const std::string &text)
 {
     if (SerialLink1->PortConnected())
-        SerialLink1->PortWriteText(Bytes(text) + '\r');
+        PortWrite(Bytes(text) + '\r');
 }
 
 void TMainForm::SendRaw(const std::string &text)
 {
     if (SerialLink1->PortConnected())
-        SerialLink1->PortWriteText(Bytes(text));
+        PortWrite(Bytes(text));
 }
 
 void TMainForm::AppendLog(const std::string &text)
 {
+    const qsizetype from = pendingLog_.size();
     logDecoder_.Append(text, pendingLog_);
+    LogShown(from);
     Refresh();
 }
 

@@ -2,7 +2,9 @@
 // The main window: the console, the job controls and the log. The controls carry the names
 // and places of the layout; the handlers bind them to the console and the job logic.
 
+#include "app/CommandHistory.h"
 #include "app/ErrorHandler.h"
+#include "app/SessionLog.h"
 #include "link/LogText.h"
 #include "link/ReceiveRules.h"
 #include "transfer/JobHost.h"
@@ -66,6 +68,9 @@ public:
     QMenu *File1 = nullptr, *N2 = nullptr, *Other = nullptr, *SeriesA1 = nullptr, *SeriesB1 = nullptr;
     QAction *Open1 = nullptr, *Save1 = nullptr, *SaveAs1 = nullptr, *Export_Mask = nullptr, *Exit1 = nullptr;
     QAction *A61 = nullptr, *B21 = nullptr, *AddHDD1 = nullptr, *About = nullptr, *Help1 = nullptr;
+    // The Tools menu: what the program offers beyond the console and the jobs.
+    QMenu *Tools = nullptr;
+    QAction *SessionLog1 = nullptr; // "Session Log...", checked while logging
 
     // The log text handed to the grid viewer.
     QString RedactorText;
@@ -152,6 +157,20 @@ private:
     bool positionPending_ = false;
     bool refreshPending_ = false;
     QString sourceFolder_; // where the file dialog opens next
+
+    // The Tools menu and the console's comforts (MainSessionLog.cpp, ConsoleComforts.cpp).
+    void BuildTools();
+    void BindComforts();
+    void SessionLog1Click();
+    QString ChooseSessionLogFile();
+    // Every write to the port goes through here, so the session log sees what went out.
+    void PortWrite(const QByteArray &bytes);
+    // The pending log text from `from` on has just been added.
+    void LogShown(qsizetype from);
+    void LogCleared();
+    void SessionLogFailed();
+    TSessionLog sessionLog_;
+    TCommandHistory history_;
 };
 
 // The main window, once created.

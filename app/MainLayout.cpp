@@ -11,11 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QDrag>
-#include <QMimeData>
 
 namespace {
 
@@ -54,44 +51,6 @@ W *Captioned(QWidget *parent, const char *name, const char *text, int left, int 
     widget->setText(QLatin1String(text));
     return widget;
 }
-
-// A press of the left button on the log starts a drag of the whole control instead of placing
-// the caret or selecting text; nothing in the program accepts the drop.
-class TAutoDrag : public QObject {
-public:
-    explicit TAutoDrag(QWidget *control) : QObject(control), control_(control) {}
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-            if (static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
-                return false;
-            pressed_ = true;
-            return true;
-        case QEvent::MouseMove:
-            if (pressed_ && (static_cast<QMouseEvent *>(event)->buttons() & Qt::LeftButton)) {
-                pressed_ = false;
-                auto *drag = new QDrag(control_);
-                drag->setMimeData(new QMimeData);
-                drag->setPixmap(control_->grab().scaled(64, 32));
-                drag->exec(Qt::MoveAction);
-            }
-            return true;
-        case QEvent::MouseButtonRelease:
-            pressed_ = false;
-            return static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
-        default:
-            return false;
-        }
-    }
-
-private:
-    QWidget *control_;
-    bool pressed_ = false;
-};
 
 } // namespace
 
@@ -182,7 +141,6 @@ void TMainForm::BuildLayout()
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo1->setFont(LayoutFont({"Terminal", "DejaVu Sans Mono", "Liberation Mono"}, QFont::TypeWriter, 17));
-    Memo1->viewport()->installEventFilter(new TAutoDrag(Memo1));
 
     ShowClosedState();
 

@@ -91,6 +91,39 @@ TEST(Console, SendAndEnterPutExactlyTheLineAndOneCarriageReturnOnTheWire)
     EXPECT_EQ(drive.received(), expected);
 }
 
+TEST(Console, UpAndDownRecallTypedLinesAndEnterSendsWhatTheLineShows)
+{
+    SimDrive drive;
+    auto window = MakeWindow(drive.portPath());
+    ASSERT_TRUE(Connect(*window, drive.portPath()));
+    QLineEdit *line = window->Edit1;
+    QTest::keyClicks(line, "/2");
+    QTest::keyClick(line, Qt::Key_Return);
+    QTest::keyClicks(line, "help");
+    window->btnSend->click(); // Send counts as well as Enter
+
+    QTest::keyClicks(line, "s1");
+    const std::pair<Qt::Key, const char *> keys[] = {
+        {Qt::Key_Up, "help"}, {Qt::Key_Up, "/2"}, {Qt::Key_Up, "/2"}, {Qt::Key_Down, "help"}, {Qt::Key_Down, "s1"},
+    };
+    for (const auto &[key, shows] : keys) {
+        QTest::keyClick(line, key);
+        EXPECT_EQ(line->text(), shows);
+    }
+    QTest::keyClick(line, Qt::Key_Up);
+    QTest::keyClick(line, Qt::Key_Up);
+    QTest::keyClicks(line, "x"); // a recalled line can be edited before it is sent
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_TRUE(line->text().isEmpty());
+    QTest::keyClick(line, Qt::Key_Up);
+    EXPECT_EQ(line->text(), "/2x");
+
+    const QByteArray expected = "/2\rhelp\r/2x\r";
+    EXPECT_TRUE(WaitUntil([&] { return drive.received().size() >= expected.size(); }));
+    Pump(100);
+    EXPECT_EQ(drive.received(), expected) << "recalling sends nothing; Enter sends the line as it stands";
+}
+
 TEST(Console, TypedCommandShowsTheDrivesAnswerAndPromptInTheLog)
 {
     SimDrive drive;

@@ -1,7 +1,8 @@
-// A read job in a process of its own, for the test that kills the program mid-job: every text
+// A read job in a process of its own, for the tests that kill the program mid-job: every text
 // the job logs is also written to stdout at once, so the test knows what the log showed.
-// Usage: korvane_jobrunner PORT TRACK ENDTRACK HEAD STARTSECTOR ENDSECTOR [CHOICE]
-// CHOICE answers the question over existing track files ("Resume", "Overwrite").
+// Usage: korvane_jobrunner PORT TRACK ENDTRACK HEAD STARTSECTOR ENDSECTOR [CHOICE [SESSIONLOG]]
+// CHOICE answers the question over existing track files ("Resume", "Overwrite"; "-" for none).
+// With SESSIONLOG the session is logged to that file from the connect on.
 #include "WindowHarness.h"
 
 #include <QApplication>
@@ -27,7 +28,7 @@ public:
 
 int main(int argc, char **argv)
 {
-    if (argc != 7 && argc != 8)
+    if (argc < 7 || argc > 9)
         return 2;
 #ifdef _WIN32
     _setmode(_fileno(stdout), _O_BINARY); // the log's line ends as they are
@@ -42,10 +43,17 @@ int main(int argc, char **argv)
     TEchoingForm window;
     window.show();
     TModalAnswerer answerer;
-    if (argc == 8)
+    if (argc >= 8 && QLatin1String(argv[7]) != QLatin1String("-"))
         answerer.choice = QString::fromLocal8Bit(argv[7]);
     if (!Connect(window, port))
         return 1;
+    if (argc >= 9) {
+        answerer.sourceFile = QString::fromLocal8Bit(argv[8]);
+        window.SessionLog1->trigger();
+        answerer.sourceFile.clear();
+        if (!window.SessionLog1->isChecked())
+            return 1;
+    }
     FillRange(window, {argv[2], argv[3], argv[4], argv[5], argv[6]});
     StartJob(window, 0);
     WaitUntil([&] { return window.Job.JobMode == 0; }, 600000);

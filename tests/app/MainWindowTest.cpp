@@ -14,7 +14,12 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QAbstractItemView>
+#include <QClipboard>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
+#include <QTextBlock>
 #include <gtest/gtest.h>
 
 namespace {
@@ -180,7 +185,7 @@ TEST(MainWindow, MenuHasOnlyAboutEnabledAndItOpensTheAboutBox)
     QStringList bar;
     for (QAction *action : window->menuBar()->actions())
         bar << action->text();
-    EXPECT_EQ(bar, QStringList({"&File", "Family", "Other"}));
+    EXPECT_EQ(bar, QStringList({"&File", "Family", "Other", "&Tools"})) << "the program's own menu comes last";
     EXPECT_EQ(window->SeriesA1->title(), "Series A");
     EXPECT_EQ(window->SeriesB1->title(), "Series B");
 
@@ -220,16 +225,59 @@ TEST(MainWindow, ErrorBoxAddsAFullStopOnlyAfterLettersAndDigits)
     EXPECT_EQ(answerer.boxes[1].text, "Later.");
 }
 
-TEST(MainWindow, PressOnTheLogNeitherPlacesTheCaretNorSelects)
+TEST(MainWindow, LogSelectsLikeAnyTextPane)
 {
     auto window = MakeWindow();
     window->AppendLog("first line\r\nsecond line\r\n");
-    QTextCursor before = window->Memo1->textCursor();
-    QTest::mousePress(window->Memo1->viewport(), Qt::LeftButton, {}, QPoint(30, 8));
-    QTest::mouseRelease(window->Memo1->viewport(), Qt::LeftButton, {}, QPoint(30, 8));
-    QTest::mouseDClick(window->Memo1->viewport(), Qt::LeftButton, {}, QPoint(30, 8));
-    EXPECT_EQ(window->Memo1->textCursor().position(), before.position());
-    EXPECT_FALSE(window->Memo1->textCursor().hasSelection());
+    QWidget *pane = window->Memo1->viewport();
+    const QRect first = window->Memo1->cursorRect(QTextCursor(window->Memo1->document()->firstBlock()));
+    const int y = first.center().y();
+    const int charWidth = window->Memo1->fontMetrics().horizontalAdvance(QLatin1Char('x'));
+    const QPoint start(first.left() + 1, y), end(first.left() + 5 * charWidth + charWidth / 2, y);
+
+    // A left drag selects what it passes over.
+    QTest::mousePress(pane, Qt::LeftButton, {}, start);
+    QTest::mouseMove(pane, end);
+    QTest::mouseRelease(pane, Qt::LeftButton, {}, end);
+    EXPECT_EQ(window->Memo1->textCursor().selectedText(), "first");
+    QTest::keyClick(window->Memo1, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "first");
+
+    // A double-click selects the word under it.
+    const QRect second = window->Memo1->cursorRect(QTextCursor(window->Memo1->document()->firstBlock().next()));
+    QTest::mouseDClick(pane, Qt::LeftButton, {}, QPoint(second.left() + 8 * charWidth, second.center().y()));
+    EXPECT_EQ(window->Memo1->textCursor().selectedText(), "line");
+    QTest::keyClick(window->Memo1, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "line");
+    EXPECT_TRUE(window->Memo1->isReadOnly());
+    EXPECT_EQ(LogText(*window), "first line\nsecond line\n") << "selecting changes nothing";
+}
+
+TEST(MainWindow, PortPopupIsAsWideAsItsLongestName)
+{
+    // The style that cuts names: it makes the popup only as wide as the box.
+    const QString previous = QApplication::style()->name();
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
+    {
+        QStringList ports;
+        for (int n = 0; n < 14; ++n) // more than the popup shows: a scroll bar takes its share
+            ports << QStringLiteral("/dev/ttyUSB%1").arg(n);
+        ports << QStringLiteral("/dev/serial/by-id/usb-adapter-if00-port0");
+        auto window = MakeWindow(ports.join(':'));
+        QComboBox *box = window->cbPort;
+        ASSERT_GE(box->count(), 15);
+        EXPECT_EQ(box->geometry(), QRect(512, 20, 81, 21)) << "the box itself keeps its place";
+        box->showPopup();
+        QAbstractItemView *view = box->view();
+        ASSERT_TRUE(WaitUntil([&] { return view->isVisible(); }, 2000));
+        // An item shows its name whole when the name and the item's text margins fit the viewport.
+        const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+        for (int i = 0; i < box->count(); ++i)
+            EXPECT_GE(view->viewport()->width(), view->fontMetrics().horizontalAdvance(box->itemText(i)) + margins)
+                << box->itemText(i).toStdString();
+        box->hidePopup();
+    }
+    QApplication::setStyle(QStyleFactory::create(previous));
 }
 
 TEST(MainWindow, EnterTSendsNothingWhileClosedButEnablesStart)

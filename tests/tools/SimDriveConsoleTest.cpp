@@ -2,6 +2,8 @@
 // and data mode, over its real pty.
 #include "DriveFixture.h"
 
+#include <QProcess>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -94,6 +96,39 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase {"SeekWithoutImage", false, {"/2\r"}, "s0,0\r", "s0,0~Error: no disk image~2>"},
         ErrorCase {"WriteWithoutImage", false, {"/2\r"}, "w,3,1\r", "w,3,1~Error: no disk image~2>"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST(SimDriveHelp, ConsoleAndCommandLineListTheCommandsAndLevels)
+{
+    const char *const names[] = {"Ctrl-Z", "/N", "sTRACK,HEAD", "r,SECTOR,1", "w,SECTOR,1", "Btext", "Un",
+                                 "flood", "help", "Levels:"};
+    for (const bool crOnly : {false, true}) {
+        DriveUnderTest drive(crOnly ? QStringList {QStringLiteral("--cr-only")} : QStringList {});
+        for (const char *level : {"T", "2"}) {
+            if (std::string(level) == "2")
+                drive.ask("/2\r");
+            const std::string answer = drive.ask("help\r");
+            SCOPED_TRACE(answer);
+            const std::string echo = "help" + Eol(crOnly);
+            ASSERT_EQ(answer.rfind(echo, 0), 0u);
+            EXPECT_EQ(answer.substr(answer.size() - 2), std::string(level) + ">");
+            const std::string list = answer.substr(echo.size(), answer.size() - echo.size() - 2);
+            EXPECT_EQ(list.find('>'), std::string::npos) << "a '>' would end the answer for a prompt-paced client";
+            EXPECT_EQ(list.find("Error"), std::string::npos);
+            EXPECT_EQ(list.substr(list.size() - Eol(crOnly).size()), Eol(crOnly));
+            for (const char *name : names)
+                EXPECT_NE(list.find(name), std::string::npos) << name;
+        }
+    }
+
+    QProcess process;
+    process.start(SimDrive::binaryPath(), {QStringLiteral("--help")});
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitCode(), 0);
+    const QString usage = QString::fromLatin1(process.readAllStandardOutput());
+    EXPECT_TRUE(usage.contains("--latency-ms"));
+    for (const char *name : names)
+        EXPECT_TRUE(usage.contains(QLatin1String(name))) << name;
+}
 
 TEST(SimDriveDataMode, StoresHexPairsAndRejectsTheRest)
 {

@@ -65,8 +65,23 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PacingCase {"Whole", {}, false},
                       PacingCase {"FixedChunks", {"--chunk", "7"}, true},
                       PacingCase {"RandomChunks", {"--chunk", "random:1-40", "--seed", "5"}, true},
-                      PacingCase {"Baud", {"--baud", "115200"}, true}),
+                      PacingCase {"Baud", {"--baud", "115200"}, true},
+                      PacingCase {"LatencyAndChunks", {"--latency-ms", "20", "--chunk", "100"}, true}),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST(SimDriveLine, LatencyHoldsEachAnswerAndKeepsTheirOrder)
+{
+    DriveUnderTest drive({QStringLiteral("--latency-ms"), QStringLiteral("400")});
+    ASSERT_TRUE(drive.client.send("/1\r"));
+    EXPECT_EQ(drive.client.readFor(150ms), "") << "held for the adapter's timer";
+    EXPECT_EQ(drive.client.readUntilPrompt(), "/1\r\n1>");
+    // Two items at once: each answer held, neither lost nor overtaken.
+    ASSERT_TRUE(drive.client.send("/2\r/1\r"));
+    EXPECT_EQ(drive.client.readFor(150ms), "");
+    EXPECT_EQ(drive.client.readUntilPrompt(), "/2\r\n2>");
+    EXPECT_EQ(drive.client.readUntilPrompt(), "/1\r\n1>");
+    EXPECT_EQ(drive.sim.stop(), 0);
+}
 
 TEST(SimDriveLine, StopAfterAnswersNothingMoreButStillReceives)
 {
@@ -130,6 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadOptionsCase {"ImageWithoutGeometry", {"--image", "x.img"}, 2},
                       BadOptionsCase {"GeometryNotThreeNumbers", {"--image", "x.img", "--geometry", "1,2"}, 2},
                       BadOptionsCase {"ZeroChunk", {"--chunk", "0"}, 2},
+                      BadOptionsCase {"LatencyNotANumber", {"--latency-ms", "16ms"}, 2},
                       BadOptionsCase {"MissingImage", {"--image", "/nonexistent/x.img", "--geometry", "1,1,1"}, 1}),
     [](const auto &info) { return std::string(info.param.name); });
 

@@ -26,13 +26,14 @@ struct TPlan {
     std::int64_t floodBytes = 0;
     std::vector<int> logLines;
     int logCalls = 0;
+    int latencySectors = 0; // write jobs at each adapter latency: a sector is a thousand answers held
 };
 
 TPlan PlanOf(bool quick)
 {
     if (quick)
-        return {25, 2, 2'000'000, {1'000, 10'000, 100'000}, 300};
-    return {625, 125, 20'000'000, {10'000, 100'000, 1'000'000}, 2'000};
+        return {25, 2, 2'000'000, {1'000, 10'000, 100'000}, 300, 1};
+    return {625, 125, 20'000'000, {10'000, 100'000, 1'000'000}, 2'000, 2};
 }
 
 void Progress(const std::string &text)
@@ -44,7 +45,8 @@ class TBench {
 public:
     TBench(const TBenchOptions &options, std::string dir) : options_(options), dir_(std::move(dir)) {}
 
-    TJobRun ProgramJob(bool write, int sectors);
+    // latencyMs: how long the drive holds each answer, as a USB adapter's timer does.
+    TJobRun ProgramJob(bool write, int sectors, int latencyMs = 0);
     TJobRun ReferenceJob(bool write, int sectors);
     TIdleRun Idle(std::int64_t bytes);
     std::vector<TLogPoint> Log(const TPlan &plan, std::string &error);
@@ -140,14 +142,18 @@ double Number(const std::map<std::string, std::string> &values, const char *key)
     return it == values.end() ? 0 : std::strtod(it->second.c_str(), nullptr);
 }
 
-TJobRun TBench::ProgramJob(bool write, int sectors)
+TJobRun TBench::ProgramJob(bool write, int sectors, int latencyMs)
 {
     const char *kind = write ? "write" : "read";
-    Progress(std::string("program ") + kind + " job, " + std::to_string(sectors) + " sectors");
+    const std::string latency = latencyMs > 0 ? std::to_string(latencyMs) + " ms latency" : std::string();
+    Progress(std::string("program ") + kind + " job, " + std::to_string(sectors) + " sectors"
+             + (latency.empty() ? "" : ", " + latency));
     TJobRun run;
     run.sectors = sectors;
+    run.latencyMs = latencyMs;
     run.probeNs = CpuProbeNs();
-    const std::string runDir = RunDir(std::string("program-") + kind + "-" + std::to_string(sectors));
+    const std::string runDir = RunDir(std::string("program-") + kind + "-" + std::to_string(sectors)
+                                      + (latencyMs > 0 ? "-latency-" + std::to_string(latencyMs) : ""));
     const std::string source = write ? SourceBytes(sectors) : std::string();
     const std::string sourcePath = runDir + "/source.bin";
     if (write && !WriteWholeFile(sourcePath, source)) {
@@ -156,13 +162,17 @@ TJobRun TBench::ProgramJob(bool write, int sectors)
     }
     TProcess drive;
     std::string port;
-    if (!StartDrive(drive, runDir, true, {}, port, run.error))
+    std::vector<std::string> held;
+    if (latencyMs > 0)
+        held = {"--latency-ms", std::to_string(latencyMs)};
+    if (!StartDrive(drive, runDir, true, held, port, run.error))
         return run;
     // Only a safety net: the phase ends itself when its job stops moving.
-    const auto timeout = std::chrono::seconds(600 + sectors * (write ? 1 : 0));
-    const auto values = RunChild({kind, "--port", port, "--sectors", std::to_string(sectors), "--dir", runDir,
-                                  "--source", sourcePath},
-                                 timeout, run.error);
+    const auto timeout = std::chrono::seconds(600 + sectors * (write ? 1 + 2 * latencyMs : 0));
+    std::vector<std::string> args {kind, "--port", port, "--sectors", std::to_string(sectors), "--dir", runDir,
+                                   "--source", sourcePath};
+    args.insert(args.end(), held.begin(), held.end());
+    const auto values = RunChild(args, timeout, run.error);
     const std::string expected = write ? "Good write" : "Good read";
     if (run.error.empty() && values.count("box") && values.at("box") != expected)
         run.error = "the job ended with the box \"" + values.at("box") + "\"";
@@ -304,16 +314,28 @@ int RunBench(const TBenchOptions &options)
 
     const TPlan plan = PlanOf(options.quick);
     TBench bench(options, dir);
-    for (const int factor : {1, 4, 16})
-        results.programRead.push_back(bench.ProgramJob(false, plan.readBase * factor));
-    results.referenceRead = bench.ReferenceJob(false, plan.readBase * 16);
-    for (const int factor : {1, 4, 16})
-        results.programWrite.push_back(bench.ProgramJob(true, plan.writeBase * factor));
-    // Compared with the 4x write: a write job is a thousand prompts a sector, and that many
-    // again for the reference would stretch the run when the machine has a slow spell.
-    results.referenceWrite = bench.ReferenceJob(true, plan.writeBase * 4);
-    results.idle = bench.Idle(plan.floodBytes);
-    results.log = bench.Log(plan, results.logError);
+    results.latencyOnly = options.latencyOnly;
+    if (options.latencyOnly) {
+        // The program's own share, beside the latency rows, from the smallest write job.
+        results.programWrite.push_back(bench.ProgramJob(true, plan.writeBase));
+        results.referenceWrite = bench.ReferenceJob(true, plan.writeBase);
+    } else {
+        for (const int factor : {1, 4, 16})
+            results.programRead.push_back(bench.ProgramJob(false, plan.readBase * factor));
+        results.referenceRead = bench.ReferenceJob(false, plan.readBase * 16);
+        for (const int factor : {1, 4, 16})
+            results.programWrite.push_back(bench.ProgramJob(true, plan.writeBase * factor));
+        // Compared with the 4x write: a write job is a thousand prompts a sector, and that many
+        // again for the reference would stretch the run when the machine has a slow spell.
+        results.referenceWrite = bench.ReferenceJob(true, plan.writeBase * 4);
+    }
+    // Mostly waiting on the held answers: the CPU is nearly idle meanwhile.
+    for (const int latencyMs : kLatenciesMs)
+        results.latencyWrite.push_back(bench.ProgramJob(true, plan.latencySectors, latencyMs));
+    if (!options.latencyOnly) {
+        results.idle = bench.Idle(plan.floodBytes);
+        results.log = bench.Log(plan, results.logError);
+    }
     const TMachineCpu machineAfter = MachineCpu();
     results.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     // The kernel's own work for the pty counts as other work here; it is small beside a build or a test run.

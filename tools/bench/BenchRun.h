@@ -12,6 +12,7 @@ struct TBenchOptions {
     std::string workdir;   // where the runs' files go; empty: a temporary directory, removed after
     bool spread = false;   // leave the processes to the scheduler instead of one CPU
     bool kernelWorkers = false; // keep the kernel's unbound workers on that CPU too (root)
+    bool latencyOnly = false; // only the write job at an adapter's latency, and the figures beside it
 };
 
 // 0: every run completed and every target holds; 1: a target missed; 2: a run failed.

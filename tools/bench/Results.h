@@ -17,6 +17,7 @@ struct TJobRun {
     TTurnaround turnaround;
     std::int64_t rssStart = 0, rssPeak = 0; // program runs only
     double probeNs = 0;                     // CpuProbeNs() just before the job
+    int latencyMs = 0;                      // how long the drive held each answer
     std::uint64_t lineBytes = 0;            // reference runs only: bytes on the line, both ways
     double SectorsPerSecond() const { return seconds > 0 ? sectors / seconds : 0; }
     double UsPerSector() const { return sectors > 0 ? seconds * 1e6 / sectors : 0; }
@@ -41,7 +42,8 @@ struct TLogPoint {
 };
 
 struct TResults {
-    bool quick = false;
+    bool quick = false;       // small sizes: figures only, no targets
+    bool latencyOnly = false; // only the latency rows and what they are set beside
     int cpu = -1;                    // the one CPU everything ran on, -1: spread
     bool kernelWorkersPinned = false; // the kernel's unbound workers were kept on it too
     double seconds = 0;      // the whole run
@@ -50,10 +52,15 @@ struct TResults {
     std::vector<TJobRun> programRead, programWrite; // 1, 4 and 16 times the base size
     TJobRun referenceRead;  // the size of the largest read
     TJobRun referenceWrite; // the size of the middle write
+    std::vector<TJobRun> latencyWrite; // program write jobs at kLatenciesMs
     TIdleRun idle;
     std::string logError;
     std::vector<TLogPoint> log;
 };
+
+// The USB adapter's latency timers the benchmark writes at: the Linux driver's default since
+// it stopped forcing low latency, and the lowest, which low latency gives.
+constexpr int kLatenciesMs[] = {16, 1};
 
 // Prints the table; returns 0 when every target holds, 1 when one is missed, 2 when a run failed.
 int PrintResults(const TResults &results);

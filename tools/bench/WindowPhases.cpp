@@ -158,6 +158,7 @@ int RunJob(const TPhaseArgs &args, bool write)
     const double cpuStart = ThreadCpuSeconds();
     // A job that stops must end the phase, not the benchmark: the log grows with every sector.
     // A dialog still open then (the file dialog) is closed too, or Start would never return.
+    // A write logs nothing while it sends a sector's bytes, a thousand answers held each.
     QTimer watchdog;
     int logSize = -1;
     bool stalled = false;
@@ -171,7 +172,7 @@ int RunJob(const TPhaseArgs &args, bool write)
             dialog->reject();
         loop.quit();
     });
-    watchdog.start(std::chrono::seconds(15));
+    watchdog.start(std::chrono::seconds(15) + std::chrono::milliseconds(1100 * args.latencyMs));
     window.Button4->click();
     if (box.isEmpty() && !stalled)
         loop.exec();

@@ -19,6 +19,7 @@ struct TPhaseArgs {
     std::int64_t floodBytes = 0;  // idle: what the drive answers "flood" with
     std::vector<int> logLines;    // log: sizes to measure at, in lines
     int calls = 0;                // log: appends timed at each size
+    int latencyMs = 0;            // read, write: how long the drive holds each answer
 };
 
 // Runs in the child; the exit code is 0 when the phase ran to its end.

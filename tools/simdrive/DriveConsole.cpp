@@ -2,6 +2,7 @@
 
 #include "BufferDump.h"
 #include "ConsoleFlood.h"
+#include "ConsoleHelp.h"
 
 #include <optional>
 
@@ -117,6 +118,10 @@ void DriveConsole::command(std::string_view line, std::string &out)
         return;
     if (m_floodBytes > 0 && line == "flood")
         return appendConsoleText(out, m_floodBytes, m_eol);
+    if (line == "help") {
+        out += consoleHelp(m_eol);
+        return;
+    }
     const char op = line[0];
     const std::string_view args = line.substr(1);
 

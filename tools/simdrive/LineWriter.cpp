@@ -7,8 +7,10 @@
 
 namespace simdrive {
 
-LineWriter::LineWriter(const ChunkPolicy &chunk, std::uint64_t seed, long gapUs, std::uint32_t baud)
-    : m_policy(chunk), m_rng(seed), m_gap(std::chrono::microseconds(gapUs))
+LineWriter::LineWriter(const ChunkPolicy &chunk, std::uint64_t seed, long gapUs, std::uint32_t baud,
+                       std::uint32_t latencyMs)
+    : m_policy(chunk), m_rng(seed), m_gap(std::chrono::microseconds(gapUs)),
+      m_latency(std::chrono::milliseconds(latencyMs))
 {
     if (baud > 0) {
         // 10 bits a byte (start, 8 data, stop). Bytes go out in slices of
@@ -36,15 +38,20 @@ void LineWriter::enqueue(std::string piece)
         m_lastPieceAt = Clock::now();
         return;
     }
+    // An adapter passes on a short answer only when its timer runs out, so every prompt
+    // round trip waits for the timer once.
+    const Clock::time_point releaseAt = Clock::now() + m_latency;
     if (m_policy.mode == ChunkPolicy::Mode::Whole) {
-        m_chunks.push_back({std::move(piece), true});
+        m_chunks.push_back({std::move(piece), true, releaseAt});
         return;
     }
+    const std::size_t first = m_chunks.size();
     for (std::size_t pos = 0; pos < piece.size();) {
         const std::size_t n = std::min(nextChunkSize(), piece.size() - pos);
         m_chunks.push_back({piece.substr(pos, n), false});
         pos += n;
     }
+    m_chunks[first].releaseAt = releaseAt;
     m_chunks.back().endsPiece = true;
 }
 
@@ -58,7 +65,7 @@ void LineWriter::refillTokens(Clock::time_point now)
 bool LineWriter::pump(Clock::time_point now)
 {
     while (!m_chunks.empty() && m_fd >= 0) {
-        if (now < m_notBefore)
+        if (now < m_notBefore || now < m_chunks.front().releaseAt)
             return true;
         const std::string &chunk = m_chunks.front().bytes;
         std::size_t n = chunk.size() - m_offset;
@@ -112,7 +119,7 @@ std::optional<Clock::time_point> LineWriter::wakeAt() const
 {
     if (m_chunks.empty() || m_blocked)
         return std::nullopt;
-    return m_notBefore;
+    return std::max(m_notBefore, m_chunks.front().releaseAt);
 }
 
 } // namespace simdrive

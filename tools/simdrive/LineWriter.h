@@ -1,6 +1,7 @@
 // Writes the drive's answers to the master the way the options ask: one
 // write per answer, or split into chunks with pauses, or paced like a serial
-// line at a bit rate. Never blocks: the poll loop asks when to come back.
+// line at a bit rate, each answer held back first for the latency when there
+// is one. Never blocks: the poll loop asks when to come back.
 #pragma once
 
 #include "Options.h"
@@ -18,11 +19,13 @@ using Clock = std::chrono::steady_clock;
 
 class LineWriter {
 public:
-    LineWriter(const ChunkPolicy &chunk, std::uint64_t seed, long gapUs, std::uint32_t baud);
+    LineWriter(const ChunkPolicy &chunk, std::uint64_t seed, long gapUs, std::uint32_t baud,
+               std::uint32_t latencyMs = 0);
 
     void setFd(int fd) { m_fd = fd; }
 
-    // Queues one answer; it is cut into chunks now so sizes follow the seed.
+    // Queues one answer; it is cut into chunks now so sizes follow the seed. Its first byte
+    // goes out no sooner than the latency from now.
     void enqueue(std::string piece);
     // Answers whose last byte has been written (an empty one counts at once),
     // and when the write that finished the last of them began.
@@ -49,6 +52,7 @@ private:
     ChunkPolicy m_policy;
     Rng m_rng;
     Clock::duration m_gap;
+    Clock::duration m_latency;
     double m_bytesPerSecond = 0; // 0: unpaced
     double m_tokens = 0;
     double m_tokenCap = 0;
@@ -58,6 +62,7 @@ private:
     struct Chunk {
         std::string bytes;
         bool endsPiece = false;
+        Clock::time_point releaseAt {}; // not written before
     };
     std::deque<Chunk> m_chunks;
     std::size_t m_offset = 0; // into m_chunks.front().bytes

@@ -102,6 +102,8 @@ const char *usageText()
            "  --seed S                        seed for random chunk sizes (default 1)\n"
            "  --gap-us U                      pause between chunk writes (default 1500 when chunking)\n"
            "  --baud R                        pace output like a line at R bit/s\n"
+           "  --latency-ms N                  hold each answer N ms before it goes out, like a USB\n"
+           "                                  adapter's latency timer (16 on Linux by default, 1 at best)\n"
            "  --corrupt-dump K[,K...]         K-th buffer display gets one digit replaced by 'x'\n"
            "  --short-dump K[,K...]           K-th buffer display stops after half its data lines\n"
            "  --garble-dump K[,K...]          K-th buffer display has every fifth digit garbled\n"
@@ -198,6 +200,12 @@ std::optional<Options> parseOptions(int argc, char **argv, std::string &error, b
             if (!parseUnsigned(v, n) || n < 10 || n > 100'000'000)
                 return bad(v);
             o.baud = std::uint32_t(n);
+        } else if (name == "--latency-ms") {
+            if (!value(v))
+                return std::nullopt;
+            if (!parseUnsigned(v, n) || n > 10'000)
+                return bad(v);
+            o.latencyMs = std::uint32_t(n);
         } else if (name == "--stop-after" || name == "--hangup-after") {
             if (!value(v))
                 return std::nullopt;

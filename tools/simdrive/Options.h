@@ -32,6 +32,7 @@ struct Options {
     std::uint64_t seed = 1;
     long gapUs = 0; // resolved: 1500 when chunking unless given
     std::uint32_t baud = 0; // 0: no pacing
+    std::uint32_t latencyMs = 0; // each answer held this long, like a USB adapter's latency timer
     FaultPlan faults;
     std::optional<std::uint64_t> stopAfter;
     std::optional<std::uint64_t> hangupAfter;

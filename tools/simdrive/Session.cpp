@@ -40,7 +40,7 @@ const char *kindName(Item::Kind kind)
 Session::Session(const Options &options, PtyPair &pty, DriveConsole &console, int rxLogFd,
                  TurnaroundLog *turnaround)
     : m_options(options), m_pty(pty), m_console(console), m_rxLog(rxLogFd),
-      m_writer(options.chunk, options.seed, options.gapUs, options.baud), m_turnaround(turnaround)
+      m_writer(options.chunk, options.seed, options.gapUs, options.baud, options.latencyMs), m_turnaround(turnaround)
 {
     m_writer.setFd(m_pty.master());
     if (m_options.hangupAfter && *m_options.hangupAfter == 0) {
@@ -58,7 +58,8 @@ int Session::run()
             fds[1] = {m_pty.master(), short(POLLIN | (m_writer.blocked() ? POLLOUT : 0)), 0};
             count = 2;
         }
-        const int ready = ::poll(fds, count, pollTimeoutMs(Clock::now()));
+        timespec timeout {};
+        const int ready = ::ppoll(fds, count, pollTimeout(Clock::now(), timeout), nullptr);
         if (ready < 0 && errno != EINTR) {
             logLine(std::string("poll: ") + std::strerror(errno));
             return 1;
@@ -84,7 +85,9 @@ int Session::run()
     }
 }
 
-int Session::pollTimeoutMs(Clock::time_point now) const
+// To the microsecond: a millisecond rounded up would add up to a millisecond to every answer
+// held for a latency of one.
+const timespec *Session::pollTimeout(Clock::time_point now, timespec &out) const
 {
     std::optional<Clock::time_point> wake = m_writer.wakeAt();
     if (m_state == State::HangingUp) {
@@ -92,12 +95,11 @@ int Session::pollTimeoutMs(Clock::time_point now) const
         wake = wake ? std::min(*wake, check) : check;
     }
     if (!wake)
-        return -1;
-    if (*wake <= now)
-        return 0;
-    // Round up: waking early would only spin.
-    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(*wake - now).count();
-    return int((us + 999) / 1000);
+        return nullptr;
+    const auto ns = *wake <= now ? 0 : std::chrono::duration_cast<std::chrono::nanoseconds>(*wake - now).count();
+    out.tv_sec = time_t(ns / 1'000'000'000);
+    out.tv_nsec = long(ns % 1'000'000'000);
+    return &out;
 }
 
 void Session::readMaster()

@@ -12,6 +12,7 @@
 #include "TurnaroundLog.h"
 
 #include <cstdint>
+#include <ctime>
 #include <deque>
 #include <optional>
 
@@ -38,7 +39,8 @@ private:
     void handleItem(const Item &item);
     void continueHangUp(Clock::time_point now);
     void hangUpNow(const char *why);
-    int pollTimeoutMs(Clock::time_point now) const;
+    // How long poll may wait: null for no limit, else into the given timespec.
+    const timespec *pollTimeout(Clock::time_point now, timespec &out) const;
     void noteAnswersWritten();
 
     const Options &m_options;

@@ -5,6 +5,7 @@
 // the reader has taken the N-th answer; the process then stays alive, doing
 // nothing, until it is signalled, so a test can watch the program's reaction
 // and still stop the simulator the usual way.
+#include "ConsoleHelp.h"
 #include "DiskImage.h"
 #include "DriveConsole.h"
 #include "Options.h"
@@ -29,6 +30,7 @@ int main(int argc, char **argv)
     if (!options) {
         if (help) {
             std::fputs(usageText(), stdout);
+            std::fputs(("\nThe console (also its \"help\" command):\n" + consoleHelp("\n")).c_str(), stdout);
             return 0;
         }
         logLine(error);
