@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #ifdef Q_OS_LINUX
+#include <csignal>
 #include <sys/resource.h>
 #endif
 
