@@ -19,6 +19,12 @@ namespace {
 constexpr int kStartTimeoutMs = 10000;
 constexpr int kStopTimeoutMs = 5000;
 
+QString readText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()).trimmed() : QString();
+}
+
 // The COM ports the test runner mapped to links in KORVANE_WINE_PORTS_DIR, used in turn so a
 // new drive never reuses the link the last one may still be found through.
 int nextComPort()

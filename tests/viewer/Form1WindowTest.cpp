@@ -2,6 +2,7 @@
 #include "ViewerFixture.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QImage>
@@ -188,6 +189,9 @@ TEST_F(ViewerFormPaint, MarkedColumnsAndRowsAreBlueWithGreenTextUnlessSelected)
     EXPECT_NE(pixelIn(image, 20, 10, edge), blue); // neither
     EXPECT_NE(pixelIn(image, 3, 2, edge), blue);   // selected: standard highlight
 
+    // Qt's offscreen platform on Windows (the suite's Wine runs) has no fonts and draws no text.
+    if (QFontDatabase::families().isEmpty())
+        GTEST_SKIP() << "this platform draws no text";
     const QColor markedText = pixelIn(image, 3, 0, middle);
     EXPECT_GT(markedText.green(), 200);
     EXPECT_LT(markedText.red(), 60);
