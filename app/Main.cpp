@@ -66,6 +66,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     BuildLayout();
     BindHandlers();
     BuildTools();
+    BuildPortTools();
     BindComforts();
     if (!MainForm)
         MainForm = this;
@@ -110,6 +111,8 @@ void TMainForm::BindHandlers()
     connect(SerialLink1, &TSerialLink::DSRChange, this, [this](bool state) { ShowDsr(state); });
     connect(SerialLink1, &TSerialLink::RLSDChange, this, [this](bool state) { ShowRlsd(state); });
     connect(SerialLink1, &TSerialLink::LinkLost, this, &TMainForm::SerialLink1LinkLost);
+    connect(SerialLink1, &TSerialLink::Notice, this,
+            [this](const QString &text) { AppendLog(text.toStdString() + "\r\n"); });
 }
 
 void TMainForm::FormCreate()

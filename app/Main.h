@@ -70,6 +70,7 @@ public:
     QAction *A61 = nullptr, *B21 = nullptr, *AddHDD1 = nullptr, *About = nullptr, *Help1 = nullptr;
     // The Tools menu: what the program offers beyond the console and the jobs.
     QMenu *Tools = nullptr;
+    QAction *RefreshPorts1 = nullptr;
     QAction *SessionLog1 = nullptr; // "Session Log...", checked while logging
 
     // The log text handed to the grid viewer.
@@ -161,6 +162,9 @@ private:
     // The Tools menu and the console's comforts (MainSessionLog.cpp, ConsoleComforts.cpp).
     void BuildTools();
     void BindComforts();
+    // The port list read anew (MainPorts.cpp).
+    void BuildPortTools();
+    void RefreshPorts();
     void SessionLog1Click();
     QString ChooseSessionLogFile();
     // Every write to the port goes through here, so the session log sees what went out.

@@ -1,5 +1,7 @@
 // The main window's controls, places, captions, fonts, initial state and tab order.
 #include "app/Main.h"
+
+#include "app/PortBox.h"
 #include "link/SerialLink.h"
 
 #include <QAction>
@@ -97,7 +99,7 @@ void TMainForm::BuildLayout()
 
     Label2 = Caption(Panel1, "Label2", "BaudRate", 460, 52, 48, 13);
     Label1 = Caption(Panel1, "Label1", "Port", 489, 24, 19, 13);
-    cbPort = Place<QComboBox>(Panel1, "cbPort", 512, 20, 81, 21);
+    cbPort = Place<TPortBox>(Panel1, "cbPort", 512, 20, 81, 21);
     cbBaudRate = Place<QComboBox>(Panel1, "cbBaudRate", 512, 48, 81, 21);
     for (int rate : TSerialLink::kBaudRates)
         cbBaudRate->addItem(QString::number(rate));

@@ -47,6 +47,8 @@ signals:
     void LinesChanged();
     // The device went away while open (hang-up, adapter unplugged). Emitted once per loss.
     void Lost();
+    // Something the user should know about the device, for the log (once per open).
+    void Notice(const QString &text);
 
 private:
     struct Impl;

@@ -3,6 +3,7 @@
 #include "link/PortDevice.h"
 
 #include "link/LinkMessages.h"
+#include "link/LowLatency.h"
 #include "link/SerialLink.h"
 
 #include <QDeadlineTimer>
@@ -12,6 +13,8 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/serial.h>
+#include <sys/ioctl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -73,6 +76,26 @@ bool deviceGone(int fd)
 struct TPortDevice::Impl {
     QSerialPort *port = nullptr; // a child of the device, so tests can find its descriptor
     QString name;
+    serial_struct savedSerial {}; // the driver's settings before low latency was asked for
+    bool restoreSerial = false;
+
+    // Asks the driver to pass received bytes on at once (a USB adapter's timer drops to
+    // 1 ms). A device without the setting (a pseudo-terminal, some UARTs) is left as it is.
+    void requestLowLatency()
+    {
+        serial_struct serial {};
+        if (::ioctl(fd(), TIOCGSERIAL, &serial) != 0 || (serial.flags & ASYNC_LOW_LATENCY))
+            return;
+        savedSerial = serial;
+        serial.flags |= ASYNC_LOW_LATENCY;
+        restoreSerial = ::ioctl(fd(), TIOCSSERIAL, &serial) == 0;
+    }
+    void restoreLatency()
+    {
+        if (restoreSerial)
+            ::ioctl(fd(), TIOCSSERIAL, &savedSerial);
+        restoreSerial = false;
+    }
     bool closing = false;
     bool lossQueued = false;
 
@@ -157,6 +180,9 @@ void TPortDevice::Open(const QString &name, int baud)
     }
     d->name = name;
     d->lossQueued = false;
+    d->requestLowLatency();
+    if (const QString advice = LatencyAdvice(name); !advice.isEmpty())
+        emit Notice(advice);
 }
 
 void TPortDevice::Close()
@@ -164,6 +190,7 @@ void TPortDevice::Close()
     if (d->port->isOpen()) {
         d->closing = true;
         d->port->clear();
+        d->restoreLatency();
         ::flock(d->fd(), LOCK_UN);
         d->port->close();
         d->closing = false;

@@ -21,6 +21,7 @@ TSerialLink::TSerialLink(QObject *parent)
     connect(m_port, &TPortDevice::DataArrived, this, &TSerialLink::deliver);
     connect(m_port, &TPortDevice::LinesChanged, this, &TSerialLink::pollLines);
     connect(m_port, &TPortDevice::Lost, this, &TSerialLink::handleLoss);
+    connect(m_port, &TPortDevice::Notice, this, &TSerialLink::Notice);
 }
 
 TSerialLink::~TSerialLink()

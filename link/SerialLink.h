@@ -78,6 +78,8 @@ signals:
     // The device went away while open (hang-up, adapter unplugged). The port is already
     // closed when this is emitted, once per loss.
     void LinkLost(const QString &message);
+    // Something the user should know about the open port (a slow USB adapter), for the log.
+    void Notice(const QString &text);
 
 private:
     void deliver();

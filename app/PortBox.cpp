@@ -1,0 +1,7 @@
+#include "app/PortBox.h"
+
+void TPortBox::showPopup()
+{
+    emit aboutToShowPopup();
+    QComboBox::showPopup();
+}
