@@ -82,8 +82,7 @@ struct TPortDevice::Impl {
     void run(int id);
     bool drain(OVERLAPPED &ov, int id);
     bool gone(int failures);
-    void notifyData(int id);
-    void notifyLines(int id);
+    void notify(bool Impl::*pending, void (TPortDevice::*signal)(), int id);
     void notifyLost(int id);
 };
 
@@ -133,7 +132,7 @@ void TPortDevice::Impl::run(int id)
             return;
         }
         if (events & (EV_CTS | EV_DSR | EV_RLSD))
-            notifyLines(id);
+            notify(&Impl::linesNoticePending, &TPortDevice::LinesChanged, id);
         if (WaitForSingleObject(stop, 0) == WAIT_OBJECT_0)
             return;
     }
@@ -175,48 +174,28 @@ bool TPortDevice::Impl::drain(OVERLAPPED &ov, int id)
             const std::lock_guard<std::mutex> guard(lock);
             inbox += chunk;
         }
-        notifyData(id);
+        notify(&Impl::dataNoticePending, &TPortDevice::DataArrived, id);
     }
 }
 
-void TPortDevice::Impl::notifyData(int id)
+// One notice of each kind on its way at a time; the link reads all that is queued anyway.
+void TPortDevice::Impl::notify(bool TPortDevice::Impl::*pending, void (TPortDevice::*signal)(), int id)
 {
     {
         const std::lock_guard<std::mutex> guard(lock);
-        if (dataNoticePending)
+        if (this->*pending)
             return;
-        dataNoticePending = true;
+        this->*pending = true;
     }
     QMetaObject::invokeMethod(
         owner,
-        [this, id] {
+        [this, pending, signal, id] {
             {
                 const std::lock_guard<std::mutex> guard(lock);
-                dataNoticePending = false;
+                this->*pending = false;
             }
             if (id == session.load())
-                emit owner->DataArrived();
-        },
-        Qt::QueuedConnection);
-}
-
-void TPortDevice::Impl::notifyLines(int id)
-{
-    {
-        const std::lock_guard<std::mutex> guard(lock);
-        if (linesNoticePending)
-            return;
-        linesNoticePending = true;
-    }
-    QMetaObject::invokeMethod(
-        owner,
-        [this, id] {
-            {
-                const std::lock_guard<std::mutex> guard(lock);
-                linesNoticePending = false;
-            }
-            if (id == session.load())
-                emit owner->LinesChanged();
+                emit(owner->*signal)();
         },
         Qt::QueuedConnection);
 }
