@@ -99,3 +99,15 @@ TEST(JobFiles, SourceFileLoadsEveryByte)
     std::ofstream(path, std::ios::binary) << bytes;
     EXPECT_EQ(LoadSourceFile(path), bytes);
 }
+
+// The file dialog hands any name the system has; on Windows a wide path reaches the file.
+TEST(JobFiles, SourceFileWithANameBeyondAsciiLoads)
+{
+    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / u"Прошивка ü";
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path path = dir / u"сектор ✓.bin";
+    const std::string bytes(600, '\x5A');
+    std::ofstream(path, std::ios::binary) << bytes;
+    EXPECT_EQ(LoadSourceFile(path), bytes);
+    std::filesystem::remove_all(dir);
+}
