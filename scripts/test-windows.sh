@@ -19,8 +19,9 @@ scripts/wine-prefix.sh "$KORVANE_WINEPREFIX" "$KORVANE_WINE_PORTS_DIR"
 export WINEPREFIX=$KORVANE_WINEPREFIX
 # One wineserver for the whole run instead of one per test program, and the prefix's own
 # services started now, with no output of the tests' to hold open.
-/usr/lib/wine/wineserver -p
-WINEDEBUG=-all /usr/lib/wine/wine64 cmd /c exit </dev/null >/dev/null 2>&1
+shim=$root/build/default/tests/wine/korvane_modem_shim.so
+LD_PRELOAD=$shim /usr/lib/wine/wineserver -p
+LD_PRELOAD=$shim WINEDEBUG=-all /usr/lib/wine/wine64 cmd /c exit </dev/null >/dev/null 2>&1
 stop() {
   /usr/lib/wine/wineserver -k 2>/dev/null || true
   pkill -f "$root/build/default/tools/simdrive/korvane-simdrive" 2>/dev/null || true
