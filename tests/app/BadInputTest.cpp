@@ -75,11 +75,13 @@ TEST(BadInput, EveryFieldIsRefusedOrAcceptedAsTheSetUpRulesSay)
         ++tried;
         const QByteArray before = drive.received();
         const std::size_t boxes = answerer.boxes.size();
-        // Track files an earlier attempt left would make Start ask first.
-        for (const QString &name : QDir(work.path()).entryList({"*.trk.map"}, QDir::Files))
-            ExpectMapAccepted(work.filePath(name));
-        for (const QString &name : QDir(work.path()).entryList({"*.trk", "*.trk.map"}, QDir::Files))
-            QFile::remove(work.filePath(name));
+        // Each try in a folder of its own: track files an earlier try left would make Start ask
+        // first, and the job it armed keeps its file open (Windows removes no open file).
+        for (const QString &name : QDir::current().entryList({"*.trk.map"}, QDir::Files))
+            ExpectMapAccepted(QDir::current().filePath(name));
+        const QString folder = work.filePath(QStringLiteral("try%1").arg(tried));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QDir::setCurrent(folder);
         fill();
         window->cbCommand->setCurrentIndex(command);
         window->Button4->click();

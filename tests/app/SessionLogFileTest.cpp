@@ -24,7 +24,8 @@ QDateTime FixedTime()
 // wrong stamp shows in the comparison.
 QStringList Lines(const QString &path)
 {
-    QStringList lines = QString::fromUtf8(ReadFile(path)).split('\n');
+    // The file's lines end as the platform's text files do: CR LF on Windows, LF elsewhere.
+    QStringList lines = QString::fromUtf8(ReadFile(path)).remove(u'\r').split('\n');
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     for (QString &line : lines)
