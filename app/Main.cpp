@@ -445,14 +445,15 @@ bool TMainForm::StartReadJob(const TJobPlan &plan)
 
 void TMainForm::StartWriteJob(const TJobPlan &plan)
 {
-    // A cancelled dialog keeps the bytes loaded by an earlier write set-up.
-    std::string source = Job.SourceData;
+    // A confirmed file becomes the loaded source before anything else, also when the range
+    // then refuses it: a later set-up whose dialog is cancelled must not fall back on an older
+    // file. A cancelled dialog keeps the bytes loaded before.
     if (const QString path = ChooseSourceFile(); !path.isEmpty())
-        source = LoadSourceFile(std::filesystem::path(path.toStdU16String()));
-    CheckSourceData(plan, source.size());
-    StartWrite(Job, plan, std::move(source));
+        Job.SourceData = LoadSourceFile(std::filesystem::path(path.toStdU16String()));
     // The command line shows the loaded bytes as text, up to the first zero byte.
     Edit1->setText(QString::fromLatin1(Job.SourceData.c_str()));
+    CheckSourceData(plan, Job.SourceData.size());
+    StartWrite(Job, plan, Job.SourceData);
 }
 
 // A dialog of its own each time: a file dialog kept alive keeps watching its folder, and a
