@@ -170,3 +170,43 @@ TEST_F(ReadJob, StartWithoutCommandAsksForOne)
     EXPECT_TRUE(WaitUntil([&] { return drive.received() == QByteArray("\x1A/2\r"); }));
     EXPECT_EQ(window->Job.JobMode, 0);
 }
+
+// Moving on to the next track starts that track at sector 0; the field still shows the sector
+// read last, not the one before the new track's first.
+TEST_F(ReadJob, TrackChangeLeavesTheLastSectorReadInTheSectorField)
+{
+    // Items: Ctrl-Z, "/2", seek, read, display of track 1's sector 7; the seek of track 2 goes unanswered.
+    SimDrive drive(DriveArgs({"--stop-after", "5"}));
+    auto window = MakeWindow(drive.portPath());
+    TModalAnswerer answerer;
+    ASSERT_TRUE(Connect(*window, drive.portPath()));
+    FillRange(*window, {"1", "2", "1", "7", "7"});
+    StartJob(*window, 0);
+    ASSERT_TRUE(WaitUntil([&] { return window->edTrack->text() == "00002"; })) << LogText(*window).toStdString();
+    Pump(100);
+    EXPECT_EQ(window->edStartSector->text(), "007");
+    EXPECT_TRUE(answerer.boxes.empty());
+}
+
+// A track file that cannot be made mid-job ends the job at once and says what was kept.
+TEST_F(ReadJob, TrackFileThatCannotBeMadeEndsTheJobNamingIt)
+{
+    SimDrive drive(DriveArgs());
+    auto window = MakeWindow(drive.portPath());
+    TModalAnswerer answerer;
+    // A folder where the second track's map is written first: that file cannot be created.
+    ASSERT_TRUE(QDir(work_.path()).mkdir("01_0002.trk.map.tmp"));
+    ASSERT_TRUE(Connect(*window, drive.portPath()));
+    FillRange(*window, {"1", "2", "1", "6", "7"});
+    StartJob(*window, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !answerer.boxes.empty(); }, 30000)) << LogText(*window).toStdString();
+
+    ASSERT_EQ(answerer.boxes.size(), 1u);
+    EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Critical);
+    EXPECT_TRUE(answerer.boxes[0].text.contains("01_0002.trk.map.tmp")) << answerer.boxes[0].text.toStdString();
+    EXPECT_TRUE(answerer.boxes[0].text.contains("the read job stopped with 2 sectors stored"))
+        << answerer.boxes[0].text.toStdString();
+    EXPECT_EQ(window->Job.JobMode, 0);
+    EXPECT_EQ(ReadFile(work_.filePath("01_0001.trk")), Expected(1, 6));
+    QDir(work_.path()).rmdir("01_0002.trk.map.tmp");
+}
