@@ -397,6 +397,10 @@ TJobFields TMainForm::Fields() const
 // sends nothing and leaves the log as it is.
 void TMainForm::Button4Click()
 {
+    // A running job is only set up afresh when the user says so: its fields are its progress
+    // display, and a new read over them would empty a track file it has half filled.
+    if (Job.JobMode != 0 && !ConfirmRestart())
+        return;
     int mode = Job.JobMode;
     if (cbCommand->currentIndex() == 0)
         mode = 1;
@@ -414,6 +418,18 @@ void TMainForm::Button4Click()
 
     SendRaw("/2\r");
     ClearLog();
+}
+
+bool TMainForm::ConfirmRestart()
+{
+    ShowPending();
+    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(),
+                    QStringLiteral("A job is running. Stop it and start the new one?"),
+                    QMessageBox::Yes | QMessageBox::No);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 // Existing track files are never emptied without asking, once for the whole range.
