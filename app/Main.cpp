@@ -400,6 +400,10 @@ TJobFields TMainForm::Fields() const
 // sends nothing and leaves the log as it is.
 void TMainForm::Button4Click()
 {
+    // A running job is only set up afresh when the user says so: its fields are its progress
+    // display, and a new read over them would empty a track file it has half filled.
+    if (Job.JobMode != 0 && !ConfirmRestart())
+        return;
     int mode = Job.JobMode;
     if (cbCommand->currentIndex() == 0)
         mode = 1;
@@ -417,6 +421,18 @@ void TMainForm::Button4Click()
 
     SendRaw("/2\r");
     ClearLog();
+}
+
+bool TMainForm::ConfirmRestart()
+{
+    ShowPending();
+    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(),
+                    QStringLiteral("A job is running. Stop it and start the new one?"),
+                    QMessageBox::Yes | QMessageBox::No);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 // Existing track files are never emptied without asking, once for the whole range.
@@ -448,14 +464,15 @@ bool TMainForm::StartReadJob(const TJobPlan &plan)
 
 void TMainForm::StartWriteJob(const TJobPlan &plan)
 {
-    // A cancelled dialog keeps the bytes loaded by an earlier write set-up.
-    std::string source = Job.SourceData;
+    // A confirmed file becomes the loaded source before anything else, also when the range
+    // then refuses it: a later set-up whose dialog is cancelled must not fall back on an older
+    // file. A cancelled dialog keeps the bytes loaded before.
     if (const QString path = ChooseSourceFile(); !path.isEmpty())
-        source = LoadSourceFile(std::filesystem::path(path.toStdU16String()));
-    CheckSourceData(plan, source.size());
-    StartWrite(Job, plan, std::move(source));
+        Job.SourceData = LoadSourceFile(std::filesystem::path(path.toStdU16String()));
     // The command line shows the loaded bytes as text, up to the first zero byte.
     Edit1->setText(QString::fromLatin1(Job.SourceData.c_str()));
+    CheckSourceData(plan, Job.SourceData.size());
+    StartWrite(Job, plan, Job.SourceData);
 }
 
 // A dialog of its own each time: a file dialog kept alive keeps watching its folder, and a

@@ -138,6 +138,8 @@ private:
     void ShowClosedState();
     void WriteLine(const QString &text);
     TJobFields Fields() const;
+    // Asked when Start is pressed while a job runs; false unless the user says Yes.
+    bool ConfirmRestart();
     // False when the user cancels over the range's existing track files.
     bool StartReadJob(const TJobPlan &plan);
     void StartWriteJob(const TJobPlan &plan);

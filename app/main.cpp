@@ -1,4 +1,5 @@
 // Start-up: the application, the main window, the grid viewer (hidden), the message loop.
+#include "app/AppIdentity.h"
 #include "app/Main.h"
 #include "viewer/Unit1.h"
 
@@ -7,8 +8,7 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("korvane"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Korvane"));
+    NameApplication();
 
     TMainForm mainForm;
     // Created after the main window and destroyed before it.

@@ -128,6 +128,7 @@ void StartRead(TJobState &job, const TJobPlan &plan)
     TakeRange(job, plan);
     job.BufferCmd = plan.BufferCmd;
     job.BadSectors = 0;
+    job.SectorsStored = 0;
     job.ResumeMaps.clear();
     try {
         InitSaveTrack(job);
@@ -135,6 +136,7 @@ void StartRead(TJobState &job, const TJobPlan &plan)
         EndJob(job);
         throw;
     }
+    job.LastRead = Wrap(std::int64_t{job.CurSector} - 1);
     job.JobMode = 1;
 }
 
@@ -146,6 +148,7 @@ void StartResume(TJobState &job, const TJobPlan &plan, TTrackSurvey survey)
     TakeRange(job, plan);
     job.BufferCmd = plan.BufferCmd;
     job.BadSectors = 0;
+    job.SectorsStored = 0;
     // Only the sectors not yet stored from a good dump are read.
     job.SectorsLeft = Wrap(std::int64_t{plan.SectorsLeft} - survey.Good);
     job.ResumeMaps.clear();
@@ -158,6 +161,7 @@ void StartResume(TJobState &job, const TJobPlan &plan, TTrackSurvey survey)
         EndJob(job);
         throw;
     }
+    job.LastRead = Wrap(std::int64_t{job.CurSector} - 1);
     job.JobStep = 1;
     job.JobMode = 1;
 }

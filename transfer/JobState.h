@@ -31,6 +31,10 @@ struct TJobState {
     // leaves it when the job reaches it.
     std::map<std::int32_t, TSectorMap> ResumeMaps;
     std::int32_t BadSectors = 0;  // read: sectors whose dump was not complete
+    // Read: the sector whose read command went out last, which edStartSector shows; a track
+    // change moves CurSector on without making this one less.
+    std::int32_t LastRead = 0;
+    std::int32_t SectorsStored = 0; // read: sectors this job has put into track files
 };
 
 // 32-bit wrapping arithmetic, as the counters are specified, without signed overflow.

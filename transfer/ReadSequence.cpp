@@ -11,7 +11,7 @@ namespace {
 void Epilogue(TJobState &job, TJobHost &host)
 {
     // The sector field shows the sector whose read command went out last.
-    host.ShowPosition(HexText(job.CurTrack, 5), HexText(Wrap(std::int64_t{job.CurSector} - 1), 3));
+    host.ShowPosition(HexText(job.CurTrack, 5), HexText(job.LastRead, 3));
     if (job.SectorsLeft == 0) {
         job.TrackFile.Close();
         job.JobMode = 0;
@@ -42,6 +42,7 @@ void Store(TJobState &job, std::string &replyText, TJobHost &host)
     job.TrackFile.WriteAt(SectorOffset(job, sector),
                           good ? HexToBytes(hex) : std::string(static_cast<std::size_t>(std::max(bytes, 0)), '\0'));
     RecordSector(job, sector, good ? TSectorMap::kGood : TSectorMap::kBad);
+    job.SectorsStored = Wrap(std::int64_t{job.SectorsStored} + 1);
 
     job.SectorsLeft = Wrap(std::int64_t{job.SectorsLeft} - 1);
     job.JobStep = 1;
@@ -63,6 +64,7 @@ void ReadStep(TJobState &job, std::string &replyText, TJobHost &host)
         break;
     case 2:
         host.SendCommand("r," + HexText(job.CurSector, 3) + ",1");
+        job.LastRead = job.CurSector;
         job.CurSector = Wrap(std::int64_t{job.CurSector} + 1);
         job.JobStep = 3;
         host.AppendLog(".");

@@ -84,6 +84,7 @@ TEST(BadInput, EveryFieldIsRefusedOrAcceptedAsTheSetUpRulesSay)
         QDir::setCurrent(folder);
         fill();
         window->cbCommand->setCurrentIndex(command);
+        EndJob(window->Job); // each try from an idle window, so Start asks nothing first
         window->Button4->click();
         // An accepted set-up's "/2" is awaited, so that a slow line never lends it to the next try.
         if (*expected == '\0')

@@ -14,6 +14,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 constexpr int kTracks = 2, kHeads = 1, kSectors = 16;
@@ -116,6 +122,39 @@ TEST_F(Faults, LineLostMidJobShowsOneErrorClosesThePortAndKeepsTheFiles)
     EXPECT_TRUE(Connect(*window, spare.portPath())) << "reconnecting works";
     window->btnDisconnect->click();
 }
+
+#ifdef Q_OS_LINUX
+// A write that cannot go out in time ends the job: the next prompt must not send the item the
+// failed write left half sent. The line's output is held (as a stuck adapter would) mid-job.
+TEST_F(Faults, PortWriteTimingOutInAJobStepEndsTheJob)
+{
+    SimDrive drive(DriveArgs());
+    const int line = ::open(drive.portPath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(line, 0);
+    auto window = MakeWindow(drive.portPath());
+    TModalAnswerer answerer;
+    answerer.sourceFile = work_.filePath("source.bin");
+    WriteFile(answerer.sourceFile, MakeRandomBytes(2 * 512, 3));
+    ASSERT_TRUE(Connect(*window, drive.portPath()));
+    FillRange(*window, {"0", "0", "0", "0", "1"});
+    StartJob(*window, 1);
+    ASSERT_TRUE(WaitUntil([&] { return drive.received().size() > 300; }));
+    ::tcflow(line, TCOOFF);
+    const bool told = WaitUntil([&] { return !answerer.boxes.empty(); }, 20000);
+    ::tcflow(line, TCOON);
+    ::close(line);
+    ASSERT_TRUE(told);
+
+    ASSERT_EQ(answerer.boxes.size(), 1u);
+    EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Critical);
+    EXPECT_TRUE(answerer.boxes[0].text.contains("the write job stopped at track 00000 head 0 sector 000"))
+        << answerer.boxes[0].text.toStdString();
+    EXPECT_EQ(window->Job.JobMode, 0);
+    const qsizetype sent = drive.received().size();
+    Pump(500);
+    EXPECT_EQ(drive.received().size(), sent) << "nothing more goes out";
+}
+#endif
 
 TEST_F(Faults, KilledProgramLeavesEverySectorItLoggedInTheFile)
 {

@@ -4,6 +4,7 @@
 // CHOICE answers the question over existing track files ("Resume", "Overwrite"; "-" for none).
 // With SESSIONLOG the session is logged to that file from the connect on.
 #include "WindowHarness.h"
+#include "app/AppIdentity.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -36,7 +37,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Korvane"));
+    NameApplication();
     const QString port = QString::fromLocal8Bit(argv[1]);
     OfferPorts(port);
 

@@ -1,5 +1,6 @@
 // The main window as the user first sees it: layout, initial state, menu, About, error box.
 #include "WindowHarness.h"
+#include "app/AppIdentity.h"
 
 #include "app/ErrorHandler.h"
 
@@ -285,4 +286,17 @@ TEST(MainWindow, EnterTSendsNothingWhileClosedButEnablesStart)
     auto window = MakeWindow();
     window->Button3->click();
     EXPECT_TRUE(window->Button4->isEnabled());
+}
+
+// X11 and Wayland append a display name set explicitly to every title that does not end with
+// it ("Form1 — Korvane"); a name set alone leaves the titles as they are and still captions
+// the boxes "Korvane".
+TEST(MainWindow, ApplicationNameLeavesTheViewersTitleAlone)
+{
+    NameApplication();
+    EXPECT_EQ(QApplication::applicationDisplayName(), "Korvane");
+    QApplication::setApplicationName(QStringLiteral("probe"));
+    const QString derived = QApplication::applicationDisplayName();
+    NameApplication();
+    EXPECT_EQ(derived, "probe") << "no display name of its own was set";
 }

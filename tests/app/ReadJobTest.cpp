@@ -170,3 +170,80 @@ TEST_F(ReadJob, StartWithoutCommandAsksForOne)
     EXPECT_TRUE(WaitUntil([&] { return drive.received() == QByteArray("\x1A/2\r"); }));
     EXPECT_EQ(window->Job.JobMode, 0);
 }
+
+// Moving on to the next track starts that track at sector 0; the field still shows the sector
+// read last, not the one before the new track's first.
+TEST_F(ReadJob, TrackChangeLeavesTheLastSectorReadInTheSectorField)
+{
+    // Items: Ctrl-Z, "/2", seek, read, display of track 1's sector 7; the seek of track 2 goes unanswered.
+    SimDrive drive(DriveArgs({"--stop-after", "5"}));
+    auto window = MakeWindow(drive.portPath());
+    TModalAnswerer answerer;
+    ASSERT_TRUE(Connect(*window, drive.portPath()));
+    FillRange(*window, {"1", "2", "1", "7", "7"});
+    StartJob(*window, 0);
+    ASSERT_TRUE(WaitUntil([&] { return window->edTrack->text() == "00002"; })) << LogText(*window).toStdString();
+    Pump(100);
+    EXPECT_EQ(window->edStartSector->text(), "007");
+    EXPECT_TRUE(answerer.boxes.empty());
+}
+
+// A track file that cannot be made mid-job ends the job at once and says what was kept.
+TEST_F(ReadJob, TrackFileThatCannotBeMadeEndsTheJobNamingIt)
+{
+    SimDrive drive(DriveArgs());
+    auto window = MakeWindow(drive.portPath());
+    TModalAnswerer answerer;
+    // A folder where the second track's map is written first: that file cannot be created.
+    ASSERT_TRUE(QDir(work_.path()).mkdir("01_0002.trk.map.tmp"));
+    ASSERT_TRUE(Connect(*window, drive.portPath()));
+    FillRange(*window, {"1", "2", "1", "6", "7"});
+    StartJob(*window, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !answerer.boxes.empty(); }, 30000)) << LogText(*window).toStdString();
+
+    ASSERT_EQ(answerer.boxes.size(), 1u);
+    EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Critical);
+    EXPECT_TRUE(answerer.boxes[0].text.contains("01_0002.trk.map.tmp")) << answerer.boxes[0].text.toStdString();
+    EXPECT_TRUE(answerer.boxes[0].text.contains("the read job stopped with 2 sectors stored"))
+        << answerer.boxes[0].text.toStdString();
+    EXPECT_EQ(window->Job.JobMode, 0);
+    EXPECT_EQ(ReadFile(work_.filePath("01_0001.trk")), Expected(1, 6));
+    QDir(work_.path()).rmdir("01_0002.trk.map.tmp");
+}
+
+// Start while a job runs asks first; only Yes sets a job up afresh, anything else leaves the
+// running one, its track file and the drive untouched.
+TEST_F(ReadJob, StartDuringAJobAsksAndOnlyYesRestarts)
+{
+    // Items: Ctrl-Z, "/2", seek, read, display: the job then waits for an answer that never comes.
+    SimDrive drive(DriveArgs({"--stop-after", "5"}));
+    auto window = MakeWindow(drive.portPath());
+    TModalAnswerer answerer;
+    ASSERT_TRUE(Connect(*window, drive.portPath()));
+    FillRange(*window, {"0", "0", "0", "0", "7"});
+    StartJob(*window, 0);
+    ASSERT_TRUE(WaitUntil([&] { return window->Job.SectorsLeft == 7; })) << LogText(*window).toStdString();
+    Pump(100);
+    const QByteArray sent = drive.received();
+    const QByteArray stored = ReadFile(work_.filePath("00_0000.trk"));
+    ASSERT_EQ(stored.size(), 512);
+
+    for (const QString &choice : {QString(), QStringLiteral("&No")}) {
+        answerer.choice = choice;
+        window->Button4->click();
+        ASSERT_FALSE(answerer.boxes.empty());
+        EXPECT_EQ(answerer.boxes.back().text, "A job is running. Stop it and start the new one?");
+        EXPECT_EQ(answerer.boxes.back().icon, QMessageBox::Question);
+        Pump(100);
+        EXPECT_EQ(window->Job.JobMode, 1);
+        EXPECT_EQ(window->Job.SectorsLeft, 7);
+        EXPECT_EQ(drive.received(), sent) << "nothing sent";
+        EXPECT_EQ(ReadFile(work_.filePath("00_0000.trk")), stored) << "the track file is kept";
+    }
+    // Yes goes on to the read set-up, which asks about the track file the job left.
+    answerer.choice = QStringLiteral("&Yes");
+    window->Button4->click();
+    ASSERT_EQ(answerer.boxes.size(), 4u);
+    EXPECT_TRUE(answerer.boxes[3].buttons.contains("Overwrite")) << answerer.boxes[3].text.toStdString();
+    EXPECT_EQ(window->Job.JobMode, 0) << "the running job was stopped";
+}

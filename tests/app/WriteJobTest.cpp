@@ -111,6 +111,7 @@ TEST_F(WriteJob, CancelledDialogReusesTheBytesLoadedBefore)
 {
     auto window = MakeWindow();
     TModalAnswerer answerer;
+    answerer.choice = QStringLiteral("&Yes"); // Start again while the first job is armed
     const QByteArray data = QByteArray("ABC") + QByteArray(509, '\0');
     answerer.sourceFile = Source(data);
     window->cbCommand->setCurrentIndex(1);
@@ -129,10 +130,41 @@ TEST_F(WriteJob, CancelledDialogReusesTheBytesLoadedBefore)
     EXPECT_EQ(window->Job.SourceData.size(), 512u);
 }
 
+// A refused file is still the loaded one: a cancelled dialog afterwards must not bring back
+// the file before it.
+TEST_F(WriteJob, RefusedSourceFileStaysLoadedForACancelledDialog)
+{
+    auto window = MakeWindow();
+    TModalAnswerer answerer;
+    answerer.choice = QStringLiteral("&Yes"); // Start again while the first job is armed
+    const QByteArray first = MakeRandomBytes(512, 8);
+    answerer.sourceFile = Source(first);
+    window->cbCommand->setCurrentIndex(1);
+    window->Button4->setEnabled(true);
+    window->Button4->click(); // port closed: the set-up runs, nothing is sent
+    ASSERT_EQ(window->Job.JobMode, 2);
+
+    const QByteArray shorter("short");
+    WriteFile(work_.filePath("short.bin"), shorter);
+    answerer.sourceFile = work_.filePath("short.bin");
+    window->Button4->click();
+    ASSERT_EQ(answerer.boxes.size(), 2u) << "asked to stop the armed job, then refused";
+    EXPECT_EQ(window->Job.JobMode, 0);
+    EXPECT_EQ(window->Job.SourceData, "short");
+    EXPECT_EQ(window->Edit1->text(), "short");
+
+    answerer.sourceFile.clear();
+    window->Button4->click();
+    ASSERT_EQ(answerer.boxes.size(), 3u) << "the short file is refused again, not the first one reused";
+    EXPECT_EQ(answerer.boxes[2].text, "The source data holds 5 bytes, but 1 sectors need 512 bytes.");
+    EXPECT_EQ(window->Job.JobMode, 0);
+}
+
 TEST_F(WriteJob, FileDialogOpensInTheLastFolderAndLeavesNoFolderWatched)
 {
     auto window = MakeWindow();
     TModalAnswerer answerer;
+    answerer.choice = QStringLiteral("&Yes"); // Start again while the first job is armed
     answerer.sourceFile = Source(QByteArray(512, 'x'));
     window->cbCommand->setCurrentIndex(1);
     window->Button4->setEnabled(true);
