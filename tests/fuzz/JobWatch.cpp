@@ -226,16 +226,18 @@ void TJobWatch::StepThrew(const TJobState &job, const TRecordingHost &host) cons
 {
     FUZZ_CHECK(mode_ == 2 && stepBefore_ == 5);
     FUZZ_CHECK(kSectorSize * sectorsDone_ + dataSent_ >= static_cast<std::int64_t>(source_.size()));
-    // Nothing went out and the job waits where it stopped.
+    // Nothing went out and the job ended where it stopped: no later prompt runs it again.
     FUZZ_CHECK(host.Sent.empty());
-    FUZZ_CHECK(job.JobMode == 2 && job.JobStep == 5);
+    FUZZ_CHECK(job.JobMode == 0 && job.JobStep == 5);
+    stopped_ = true;
 }
 
 void TJobWatch::AfterChunk(const TJobState &job) const
 {
     FUZZ_CHECK(job.JobMode == 0 || job.JobMode == 1 || job.JobMode == 2);
     FUZZ_CHECK(job.SectorsLeft >= 0);
-    FUZZ_CHECK((job.JobMode == 0) == (job.SectorsLeft == 0));
+    // A job ends when its count reaches 0, or when a step failed and stopped it.
+    FUZZ_CHECK(stopped_ ? job.JobMode == 0 : (job.JobMode == 0) == (job.SectorsLeft == 0));
     // Whole sectors only, whatever the drive sent.
     if (mode_ == 1 && !job.TrackFile.Name().empty())
         FUZZ_CHECK(FileSize(job.TrackFile.Name()) % kSectorSize == 0);

@@ -63,6 +63,7 @@ public:
     const std::set<std::string> &Files() const { return files_; }
 
 private:
+    mutable bool stopped_ = false; // a step failed and ended the job
     struct Position {
         std::int64_t Track = 0, Sector = 0;
     };
