@@ -44,20 +44,20 @@ TTrackFile::~TTrackFile()
 
 void TTrackFile::Create(const std::string &name)
 {
-    Close();
-    std::FILE *file = std::fopen(name.c_str(), "wb");
-    if (!file)
-        Fail("Cannot create track file", name, errno);
-    file_ = file;
-    name_ = name;
+    Open(name, "wb", "Cannot create track file");
 }
 
 void TTrackFile::OpenExisting(const std::string &name)
 {
+    Open(name, "r+b", "Cannot open track file");
+}
+
+void TTrackFile::Open(const std::string &name, const char *mode, const char *failure)
+{
     Close();
-    std::FILE *file = std::fopen(name.c_str(), "r+b");
+    std::FILE *file = std::fopen(name.c_str(), mode);
     if (!file)
-        Fail("Cannot open track file", name, errno);
+        Fail(failure, name, errno);
     file_ = file;
     name_ = name;
 }

@@ -31,6 +31,7 @@ public:
     const std::string &Name() const { return name_; }
 
 private:
+    void Open(const std::string &name, const char *mode, const char *failure);
     std::FILE *file_ = nullptr;
     std::string name_;
 };
