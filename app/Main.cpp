@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
 #include <QBitmap>
@@ -67,6 +69,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     BindHandlers();
     BuildTools();
     BuildPortTools();
+    BuildJobTools();
     BindComforts();
     if (!MainForm)
         MainForm = this;
@@ -140,6 +143,7 @@ void TMainForm::btnConnectClick()
     ShowCts(SerialLink1->PortModemStatus() & 0x1);
     ShowDsr(SerialLink1->PortModemStatus() & 0x2);
     ShowRlsd(SerialLink1->PortModemStatus() & 0x8);
+    ShowJobState();
     Edit1->setFocus();
 }
 
@@ -151,6 +155,7 @@ void TMainForm::btnDisconnectClick()
     ShowCts(false);
     ShowDsr(false);
     ShowRlsd(false);
+    ShowJobState();
 }
 
 // The device went away: back to the closed state, the job left as it is.
@@ -160,6 +165,7 @@ void TMainForm::SerialLink1LinkLost(const QString &message)
     ShowCts(false);
     ShowDsr(false);
     ShowRlsd(false);
+    ShowJobState();
     QTimer::singleShot(0, qApp, [message] { ShowErrorBox(message); });
 }
 
@@ -200,6 +206,7 @@ void TMainForm::ShowClosedState()
 void TMainForm::cbBaudRateChange()
 {
     SerialLink1->setBaudRate(cbBaudRate->currentIndex());
+    ShowJobState();
 }
 
 void TMainForm::cbSetDTRClick()
@@ -277,9 +284,24 @@ bool TMainForm::AwaitsDump() const
     return Job.JobMode == 1 && Job.JobStep == 4;
 }
 
+void TMainForm::AnswerReceived(std::string_view raw)
+{
+    Job.Answer.Feed(raw);
+}
+
 void TMainForm::Raspred()
 {
-    ::Raspred(Job, ReplyText, *this);
+    sincePrompt_.start();
+    silenceLogged_ = false;
+    const std::int32_t mode = Job.JobMode;
+    try {
+        ::Raspred(Job, ReplyText, *this);
+    } catch (...) {
+        ShowJobState();
+        throw;
+    }
+    if (Job.JobMode != mode)
+        ShowJobState();
 }
 
 // Held back and shown at most every few milliseconds: a read job logs on every prompt, and
@@ -328,6 +350,7 @@ void TMainForm::ShowPending()
         if (edStartSector->text() != sector)
             edStartSector->setText(sector);
     }
+    ShowJobState();
     if (pendingLog_.isEmpty())
         return;
     QTextCursor end(Memo1->document());
@@ -358,6 +381,13 @@ void TMainForm::AppendLog(const std::string &text)
     logDecoder_.Append(text, pendingLog_);
     LogShown(from);
     Refresh();
+}
+
+void TMainForm::AppendLogLine(const std::string &text)
+{
+    const bool lineOpen = !pendingLog_.isEmpty() ? !pendingLog_.endsWith(QLatin1Char('\n'))
+                                                 : !Memo1->document()->lastBlock().text().isEmpty();
+    AppendLog((lineOpen ? "\r\n" : "") + text + "\r\n");
 }
 
 void TMainForm::ShowPosition(const std::string &track, const std::string &sector)
@@ -411,16 +441,19 @@ void TMainForm::Button4Click()
         mode = 2;
 
     EndJob(Job);
+    ShowJobState();
     if (mode == 0)
         ShowMessage("Select command!");
     else if (mode == 1) {
         if (!StartReadJob(PlanRead(Fields())))
             return;
-    } else
-        StartWriteJob(PlanWrite(Fields()));
+    } else if (!StartWriteJob(PlanWrite(Fields())))
+        return;
 
+    Job.Answer.Expect("/2");
     SendRaw("/2\r");
     ClearLog();
+    JobStarted();
 }
 
 bool TMainForm::ConfirmRestart()
@@ -462,17 +495,26 @@ bool TMainForm::StartReadJob(const TJobPlan &plan)
     return true;
 }
 
-void TMainForm::StartWriteJob(const TJobPlan &plan)
+bool TMainForm::StartWriteJob(const TJobPlan &plan)
 {
     // A confirmed file becomes the loaded source before anything else, also when the range
     // then refuses it: a later set-up whose dialog is cancelled must not fall back on an older
-    // file. A cancelled dialog keeps the bytes loaded before.
-    if (const QString path = ChooseSourceFile(); !path.isEmpty())
+    // file. A cancelled dialog keeps the bytes loaded before, and the question says so.
+    const QString path = ChooseSourceFile();
+    if (!path.isEmpty()) {
+        // A file that fails to load leaves nothing loaded, rather than the older file's bytes.
+        Job.SourceData.clear();
+        sourcePath_.clear();
         Job.SourceData = LoadSourceFile(std::filesystem::path(path.toStdU16String()));
+        sourcePath_ = QDir::toNativeSeparators(path);
+    }
     // The command line shows the loaded bytes as text, up to the first zero byte.
     Edit1->setText(QString::fromLatin1(Job.SourceData.c_str()));
     CheckSourceData(plan, Job.SourceData.size());
+    if (!ConfirmWrite(plan, path.isEmpty()))
+        return false;
     StartWrite(Job, plan, Job.SourceData);
+    return true;
 }
 
 // A dialog of its own each time: a file dialog kept alive keeps watching its folder, and a

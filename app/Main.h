@@ -11,7 +11,9 @@
 #include "transfer/JobSetup.h"
 #include "transfer/JobState.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
+#include <QTimer>
 #include <functional>
 #include <string>
 
@@ -72,6 +74,11 @@ public:
     QMenu *Tools = nullptr;
     QAction *RefreshPorts1 = nullptr;
     QAction *SessionLog1 = nullptr; // "Session Log...", checked while logging
+    QAction *StopJob1 = nullptr;    // "Stop Job", enabled while a job runs
+    QAction *ErrorMarker1 = nullptr; // "Error Marker...": how the drive's refusals begin
+
+    // How long a job waits for a prompt before the log names the silent drive.
+    int DriveSilenceMs = 10000;
 
     // The log text handed to the grid viewer.
     QString RedactorText;
@@ -87,6 +94,7 @@ public:
     void SendCommand(const std::string &text) override;
     void SendRaw(const std::string &text) override;
     void AppendLog(const std::string &text) override;
+    void AppendLogLine(const std::string &text) override;
     void ShowPosition(const std::string &track, const std::string &sector) override;
     std::string BytesText() override;
     void ShowMessage(const std::string &text) override;
@@ -94,6 +102,7 @@ public:
     // TReceiveTarget: what the receive rules use.
     int JobMode() const override;
     bool AwaitsDump() const override;
+    void AnswerReceived(std::string_view raw) override;
     void Raspred() override;
     void ShowReceived(std::string_view chunk) override;
 
@@ -142,7 +151,8 @@ private:
     bool ConfirmRestart();
     // False when the user cancels over the range's existing track files.
     bool StartReadJob(const TJobPlan &plan);
-    void StartWriteJob(const TJobPlan &plan);
+    // False when the user does not confirm the write.
+    bool StartWriteJob(const TJobPlan &plan);
     // The source file the user picks; empty when cancelled.
     QString ChooseSourceFile();
 
@@ -160,6 +170,7 @@ private:
     bool positionPending_ = false;
     bool refreshPending_ = false;
     QString sourceFolder_; // where the file dialog opens next
+    QString sourcePath_;   // the file whose bytes are loaded as the write source
 
     // The Tools menu and the console's comforts (MainSessionLog.cpp, ConsoleComforts.cpp).
     void BuildTools();
@@ -175,6 +186,22 @@ private:
     void LogShown(qsizetype from);
     void LogCleared();
     void SessionLogFailed();
+
+    // Job control: Stop, the error marker, the silent drive and the title (MainJobControl.cpp).
+    void BuildJobTools();
+    void StopJob1Click();
+    void ErrorMarker1Click();
+    bool ConfirmWrite(const TJobPlan &plan, bool loadedBefore);
+    void JobStarted();
+    void JobTick();
+    // The title and the Stop command as the connection and the job stand.
+    void ShowJobState();
+    void closeEvent(QCloseEvent *event) override;
+    QTimer jobTimer_;
+    QElapsedTimer jobClock_;   // since the job was armed
+    QElapsedTimer sincePrompt_; // since the drive's last prompt in a job
+    bool silenceLogged_ = false;
+
     TSessionLog sessionLog_;
     TCommandHistory history_;
 };

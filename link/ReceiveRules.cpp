@@ -8,6 +8,8 @@ void TReceiveRules::Receive(std::string_view raw, bool crlf, std::string &replyT
         replyText.append(raw);
     else
         replyText.clear();
+    if (target.JobMode() > 0)
+        target.AnswerReceived(raw);
 
     std::string_view chunk = raw;
     if (lineFeedAdded_ && chunk.front() == '\n')

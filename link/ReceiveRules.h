@@ -11,6 +11,8 @@ public:
     // True while a read job waits for the dump its buffer display asked for: the only time
     // the received text is ever read.
     virtual bool AwaitsDump() const = 0;
+    // Bytes the drive sent while a job runs, as they came: the answer to the job's last item.
+    virtual void AnswerReceived(std::string_view raw) = 0;
     // One prompt for the running job.
     virtual void Raspred() = 0;
     // A chunk for the log, line feed rule applied.

@@ -8,6 +8,11 @@
 
 namespace {
 
+std::string WritePosition(std::int32_t track, std::int32_t head, std::int32_t sector)
+{
+    return "track " + HexText(track, 5) + " head " + HexText(head, 1) + " sector " + HexText(sector, 3);
+}
+
 // A step that failed half-way is never run again by the next prompt: a read would wait at a
 // step nobody answers, a write would send a data byte twice. The job ends where it is.
 std::string StopFailedJob(TJobState &job, std::int32_t mode, const std::string &cause)
@@ -20,21 +25,101 @@ std::string StopFailedJob(TJobState &job, std::int32_t mode, const std::string &
     }
     if (mode == 1)
         return cause + "; the read job stopped with " + std::to_string(job.SectorsStored) + " sectors stored";
-    return cause + "; the write job stopped at track " + HexText(job.CurTrack, 5) + " head "
-        + HexText(job.HeadNo, 1) + " sector " + HexText(job.CurSector, 3);
+    return cause + "; the write job stopped at " + WritePosition(job.CurTrack, job.HeadNo, job.CurSector);
 }
+
+// Passes a step's items on and remembers the line sent last, whose echo the answer begins with.
+class TItemHost : public TJobHost {
+public:
+    explicit TItemHost(TJobHost &host) : host_(host) {}
+    bool Sent = false;
+    std::string Command; // empty for an item without an echo of its own
+
+    void SendCommand(const std::string &text) override
+    {
+        Sent = true;
+        Command = text;
+        host_.SendCommand(text);
+    }
+    void SendRaw(const std::string &text) override
+    {
+        Sent = true;
+        Command.clear(); // a lone line feed or carriage return
+        host_.SendRaw(text);
+    }
+    void AppendLog(const std::string &text) override { host_.AppendLog(text); }
+    void AppendLogLine(const std::string &text) override { host_.AppendLogLine(text); }
+    void ShowPosition(const std::string &track, const std::string &sector) override
+    {
+        host_.ShowPosition(track, sector);
+    }
+    std::string BytesText() override { return host_.BytesText(); }
+    void ShowMessage(const std::string &text) override { host_.ShowMessage(text); }
+
+private:
+    TJobHost &host_;
+};
 
 } // namespace
 
 void Raspred(TJobState &job, std::string &replyText, TJobHost &host)
 {
     const std::int32_t mode = job.JobMode;
+    const std::string refusal = job.Answer.TakeError();
+    if (!refusal.empty()) {
+        // A write never goes on after the drive said no; a read counts the sector as bad.
+        if (mode == 2) {
+            job.JobMode = 0;
+            throw std::runtime_error("The drive answered \"" + refusal + "\"; the write job stopped at "
+                                     + WritePosition(job.ItemTrack, job.HeadNo, job.ItemSector) + ", "
+                                     + std::to_string(job.SectorsWritten) + " sectors written before it");
+        }
+        if (mode == 1 && job.SectorError.empty())
+            job.SectorError = refusal;
+    }
+
+    const std::int32_t track = job.CurTrack, sector = job.CurSector;
+    TItemHost items(host);
     try {
         if (mode == 1)
-            ReadStep(job, replyText, host);
+            ReadStep(job, replyText, items);
         else if (mode == 2)
-            WriteStep(job, host);
+            WriteStep(job, items);
     } catch (const std::exception &error) {
         throw std::runtime_error(StopFailedJob(job, mode, error.what()));
+    }
+    if (items.Sent) {
+        job.Answer.Expect(items.Command);
+        job.ItemTrack = track;
+        job.ItemSector = sector;
+    }
+}
+
+void RequestStop(TJobState &job, TJobHost &host)
+{
+    if (job.JobMode == 0 || job.StopRequested)
+        return;
+    job.StopRequested = true;
+    if (job.JobMode == 1)
+        host.AppendLogLine("Stopping: the read job ends once the sector being read is stored");
+    else if (job.JobStep == 1) // between two sectors
+        host.AppendLogLine("Stopping: the write job ends at the drive's next prompt, before "
+                           + WritePosition(job.CurTrack, job.HeadNo, job.CurSector));
+    else
+        host.AppendLogLine("Stopping: the write job ends once the drive has answered the write of "
+                           + WritePosition(job.ItemTrack, job.HeadNo, job.ItemSector));
+}
+
+void StopJobNow(TJobState &job, TJobHost &host)
+{
+    const std::int32_t mode = job.JobMode;
+    job.JobMode = 0;
+    if (mode == 1) {
+        job.TrackFile.Close();
+        host.AppendLogLine("Read stopped: " + std::to_string(job.SectorsStored) + " sectors stored");
+    } else if (mode == 2) {
+        host.AppendLogLine("Write stopped: " + std::to_string(job.SectorsWritten)
+                           + " sectors written; the drive had not answered at "
+                           + WritePosition(job.ItemTrack, job.HeadNo, job.ItemSector));
     }
 }

@@ -12,6 +12,9 @@ public:
     virtual void SendRaw(const std::string &text) = 0;
     // Appended to the end of the log as it stands.
     virtual void AppendLog(const std::string &text) = 0;
+    // A whole line of the log: it starts a line of its own when the log's last line is
+    // unfinished, and ends with a line break.
+    virtual void AppendLogLine(const std::string &text) = 0;
     // The track field, then the sector field.
     virtual void ShowPosition(const std::string &track, const std::string &sector) = 0;
     // The text of the Bytes field.

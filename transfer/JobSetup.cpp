@@ -118,6 +118,12 @@ void TakeRange(TJobState &job, const TJobPlan &plan)
     job.EndSector = plan.EndSector;
     job.TrackCount = plan.TrackCount;
     job.SectorsLeft = plan.SectorsLeft;
+    job.SectorsPlanned = plan.SectorsLeft;
+    job.SectorsWritten = 0;
+    job.SectorError.clear();
+    job.StopRequested = false;
+    job.ItemTrack = plan.CurTrack;
+    job.ItemSector = plan.CurSector;
 }
 
 } // namespace
@@ -151,6 +157,7 @@ void StartResume(TJobState &job, const TJobPlan &plan, TTrackSurvey survey)
     job.SectorsStored = 0;
     // Only the sectors not yet stored from a good dump are read.
     job.SectorsLeft = Wrap(std::int64_t{plan.SectorsLeft} - survey.Good);
+    job.SectorsPlanned = job.SectorsLeft;
     job.ResumeMaps.clear();
     for (TExistingTrack &file : survey.Files)
         job.ResumeMaps.emplace(file.Track, std::move(file.Map));

@@ -2,6 +2,7 @@
 // The one transfer job the program runs at a time. It lives as long as the program; nothing
 // resets it between jobs, each field keeps its last value until a set-up or a step changes it.
 
+#include "transfer/DriveAnswer.h"
 #include "transfer/JobFiles.h"
 #include "transfer/SectorMap.h"
 
@@ -11,7 +12,7 @@
 
 struct TJobState {
     std::int32_t JobMode = 0;     // 0 idle, 1 read job, 2 write job
-    std::uint8_t JobStep = 0;     // step the next prompt runs: 1 to 4 in a read, 0 to 9 in a write
+    std::uint8_t JobStep = 0;     // step the next prompt runs: 1 to 4 in a read, 0 to 10 in a write
     std::int32_t CurTrack = 0;
     std::int32_t HeadNo = 0;      // head of the whole job
     std::int32_t CurSector = 0;
@@ -35,6 +36,16 @@ struct TJobState {
     // change moves CurSector on without making this one less.
     std::int32_t LastRead = 0;
     std::int32_t SectorsStored = 0; // read: sectors this job has put into track files
+    std::int32_t SectorsPlanned = 0; // what SectorsLeft was when the job was armed
+    std::int32_t SectorsWritten = 0; // write: sectors whose "w" the drive has answered without error
+    // The drive's answer to the item sent last; its error marker is the user's setting.
+    TDriveAnswer Answer;
+    // Read: the drive's error line for the sector being read, which makes it a bad sector.
+    std::string SectorError;
+    // Write: the sector the item sent last belongs to, named when the drive refuses it.
+    std::int32_t ItemTrack = 0, ItemSector = 0;
+    // The user asked the job to stop at its next safe point.
+    bool StopRequested = false;
 };
 
 // 32-bit wrapping arithmetic, as the counters are specified, without signed overflow.

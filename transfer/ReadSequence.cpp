@@ -30,14 +30,24 @@ void Seek(TJobState &job, TJobHost &host)
     Epilogue(job, host);
 }
 
-// A dump that is not exactly the sector's digits is a bad sector: its place in the file is
-// kept with zero bytes, so every later sector stays at its offset, and the log says so. The
-// sector map hears of the sector only once its bytes are in the file.
+// The track file is closed with its map final: every sector stored is in both.
+void StopRead(TJobState &job, TJobHost &host)
+{
+    job.TrackFile.Close();
+    job.JobMode = 0;
+    host.AppendLogLine("Read stopped: " + std::to_string(job.SectorsStored) + " sectors stored");
+}
+
+// A dump that is not exactly the sector's digits is a bad sector, and so is one the drive
+// answered with an error line: a dump shown after a failed seek or read is the buffer's old
+// contents. Its place in the file is kept with zero bytes, so every later sector stays at its
+// offset, and the log says so. The sector map hears of the sector only once its bytes are in
+// the file.
 void Store(TJobState &job, std::string &replyText, TJobHost &host)
 {
     const std::int32_t bytes = StrToInt(host.BytesText());
     const std::string hex = ExtractDumpHex(replyText, bytes);
-    const bool good = IsCompleteDump(hex, bytes);
+    const bool good = job.SectorError.empty() && IsCompleteDump(hex, bytes);
     const std::int32_t sector = Wrap(std::int64_t{job.CurSector} - 1); // the one whose read went out last
     job.TrackFile.WriteAt(SectorOffset(job, sector),
                           good ? HexToBytes(hex) : std::string(static_cast<std::size_t>(std::max(bytes, 0)), '\0'));
@@ -48,8 +58,13 @@ void Store(TJobState &job, std::string &replyText, TJobHost &host)
     job.JobStep = 1;
     if (!good)
         ++job.BadSectors;
-    host.AppendLog(good ? "Ok\r\n" : "Bad\r\n");
+    host.AppendLog(good ? std::string("Ok\r\n")
+                        : job.SectorError.empty() ? std::string("Bad\r\n") : "Bad " + job.SectorError + "\r\n");
+    job.SectorError.clear();
 
+    // A stop comes after the sector's answer is handled, before the next track's files are made.
+    if (job.StopRequested && job.SectorsLeft != 0)
+        return StopRead(job, host);
     MoveToSectorToRead(job);
     Seek(job, host);
 }
@@ -58,6 +73,9 @@ void Store(TJobState &job, std::string &replyText, TJobHost &host)
 
 void ReadStep(TJobState &job, std::string &replyText, TJobHost &host)
 {
+    // No sector is in flight before its read command goes out.
+    if (job.StopRequested && (job.JobStep == 1 || job.JobStep == 2))
+        return StopRead(job, host);
     switch (job.JobStep) {
     case 1:
         Seek(job, host);

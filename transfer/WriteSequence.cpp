@@ -30,11 +30,15 @@ void FinishSector(TJobState &job, TJobHost &host)
     }
     host.AppendLog("Ok\r\n");
     job.SectorsLeft = Wrap(std::int64_t{job.SectorsLeft} - 1);
-    job.JobStep = 1;
-    if (job.SectorsLeft == 0) {
-        job.JobMode = 0;
-        host.ShowMessage("Good write");
-    }
+    // After the last sector the job waits for the drive's answer to its "w": only a write the
+    // drive did not refuse is a good one.
+    job.JobStep = job.SectorsLeft == 0 ? 10 : 1;
+}
+
+// Every "w" sent so far has been answered once the next prompt runs step 1 or 10.
+void CountWritten(TJobState &job)
+{
+    job.SectorsWritten = Wrap(std::int64_t{job.SectorsPlanned} - job.SectorsLeft);
 }
 
 } // namespace
@@ -43,6 +47,15 @@ void WriteStep(TJobState &job, TJobHost &host)
 {
     switch (job.JobStep) {
     case 1:
+        CountWritten(job);
+        // A stop comes at a sector boundary, never inside the data stream.
+        if (job.StopRequested) {
+            job.JobMode = 0;
+            host.AppendLogLine("Write stopped: " + std::to_string(job.SectorsWritten)
+                               + " sectors written; the next was track " + HexText(job.CurTrack, 5) + " head "
+                               + HexText(job.HeadNo, 1) + " sector " + HexText(job.CurSector, 3));
+            break;
+        }
         host.SendCommand("s" + HexText(job.CurTrack, 5) + "," + HexText(job.HeadNo, 1));
         host.AppendLog("Write track:" + HexText(job.CurTrack, 5) + " head:" + HexText(job.HeadNo, 1)
                        + " sector:" + HexText(job.CurSector, 3));
@@ -81,7 +94,12 @@ void WriteStep(TJobState &job, TJobHost &host)
     case 9:
         FinishSector(job, host);
         break;
-    default: // 0 and above 9: nothing but the position display
+    case 10:
+        CountWritten(job);
+        job.JobMode = 0;
+        host.ShowMessage("Good write");
+        break;
+    default: // 0 and above 10: nothing but the position display
         break;
     }
     host.ShowPosition(HexText(job.CurTrack, 5), HexText(job.CurSector, 3));

@@ -47,15 +47,18 @@ TModalAnswerer::TModalAnswerer()
             for (const QAbstractButton *button : box->buttons())
                 captions << button->text();
             captions.sort();
-            boxes.push_back({box->windowTitle(), box->text(), box->icon(), captions});
+            const bool writeQuestion = captions.contains(QStringLiteral("&Write"));
+            std::vector<TBoxSeen> &seen = writeQuestion ? writeQuestions : boxes;
+            seen.push_back({box->windowTitle(), box->text(), box->icon(), captions});
             if (onBox)
-                onBox(boxes.back());
+                onBox(seen.back());
             if (captions.size() == 1) {
                 box->accept();
                 return;
             }
+            const QString answer = writeQuestion ? writeAnswer : choice;
             for (QAbstractButton *button : box->buttons())
-                if (button->text() == choice) {
+                if (button->text() == answer) {
                     button->click();
                     return;
                 }

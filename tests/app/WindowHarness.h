@@ -31,13 +31,18 @@ struct TBoxSeen {
 };
 
 // Closes every message box the program opens and records it: a box with one button with it,
-// a question with the button named by choice (none such: the box is cancelled). Answers the
+// a question with the button named by choice (none such: the box is cancelled), the question
+// before a write with writeAnswer. Answers the
 // file dialog with the path given (empty: cancel).
 class TModalAnswerer {
 public:
     TModalAnswerer();
     std::vector<TBoxSeen> boxes;
     QString choice;
+    // The question before a write, kept apart from the other boxes and answered with
+    // writeAnswer: "&Write" unless a test says otherwise.
+    std::vector<TBoxSeen> writeQuestions;
+    QString writeAnswer = QStringLiteral("&Write");
     QString sourceFile;
     int fileDialogs = 0;
     QStringList dialogFolders; // the folder each file dialog opened in

@@ -22,6 +22,7 @@ struct Target : TReceiveTarget {
 
     int JobMode() const override { return mode; }
     bool AwaitsDump() const override { return awaitsDump; }
+    void AnswerReceived(std::string_view) override {}
     void Raspred() override
     {
         ++dispatches;

@@ -75,6 +75,7 @@ public:
 
     int JobMode() const override { return job_.JobMode; }
     bool AwaitsDump() const override { return job_.JobMode == 1 && job_.JobStep == 4; }
+    void AnswerReceived(std::string_view raw) override { job_.Answer.Feed(raw); }
 
     void Raspred() override
     {

@@ -36,6 +36,7 @@ public:
     void SendCommand(const std::string &text) override { Sent.push_back({false, text}); }
     void SendRaw(const std::string &text) override { Sent.push_back({true, text}); }
     void AppendLog(const std::string &text) override { Log.push_back(text); }
+    void AppendLogLine(const std::string &text) override { Log.push_back(text + "\r\n"); }
     void ShowPosition(const std::string &track, const std::string &sector) override
     {
         Track = track;

@@ -86,6 +86,25 @@ TEST(SimDriveSectorWrite, WriteJobChangesExactlyThatSector)
     EXPECT_EQ(drive.sim.received().toStdString(), sent);
 }
 
+// A write after a data mode that ended short would store new bytes over the old buffer's rest:
+// the drive refuses it, and writes again once a read has filled the buffer.
+TEST(SimDriveSectorWrite, WriteAfterAShortDataStreamIsRefused)
+{
+    TestImage image;
+    DriveUnderTest drive(image.args(3));
+    const QByteArray before = ReadFile(image.path());
+    for (const char *item : {"/1\r", "U0\r", "12\r", "\n", "34\r", "\r", "/2\r", "s00001,0\r"})
+        drive.ask(item);
+    EXPECT_EQ(drive.ask("w,002,1\r"), "w,002,1\r\nError: data mode ended after 2 of 512 bytes\r\n2>");
+    EXPECT_TRUE(ReadFile(image.path()) == before);
+
+    EXPECT_EQ(drive.ask("r,003,1\r"), "r,003,1\r\n2>");
+    EXPECT_EQ(drive.ask("w,002,1\r"), "w,002,1\r\n2>");
+    QByteArray expected = before;
+    expected.replace(TestImage::offsetOf(1, 0, 2), 512, before.mid(TestImage::offsetOf(1, 0, 3), 512));
+    EXPECT_TRUE(ReadFile(image.path()) == expected);
+}
+
 struct DumpFaultCase {
     const char *name;
     QStringList args;

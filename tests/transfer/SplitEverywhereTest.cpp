@@ -20,11 +20,13 @@ struct Host : TJobHost, TReceiveTarget {
     void SendCommand(const std::string &) override {}
     void SendRaw(const std::string &) override {}
     void AppendLog(const std::string &text) override { log += text; }
+    void AppendLogLine(const std::string &text) override { log += text + "\r\n"; }
     void ShowPosition(const std::string &, const std::string &) override {}
     std::string BytesText() override { return "512"; }
     void ShowMessage(const std::string &) override {}
     int JobMode() const override { return job.JobMode; }
     bool AwaitsDump() const override { return job.JobMode == 1 && job.JobStep == 4; }
+    void AnswerReceived(std::string_view raw) override { job.Answer.Feed(raw); }
     void Raspred() override { ::Raspred(job, reply, *this); }
     void ShowReceived(std::string_view) override {}
 };

@@ -28,6 +28,7 @@ struct Host : TJobHost {
     void SendCommand(const std::string &) override {}
     void SendRaw(const std::string &) override {}
     void AppendLog(const std::string &text) override { log += text; }
+    void AppendLogLine(const std::string &text) override { log += text + "\r\n"; }
     void ShowPosition(const std::string &, const std::string &) override {}
     std::string BytesText() override { return "512"; }
     void ShowMessage(const std::string &) override {}

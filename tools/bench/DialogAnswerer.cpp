@@ -1,5 +1,6 @@
 #include "DialogAnswerer.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
 #include <QFileDialog>
@@ -22,6 +23,12 @@ bool TDialogAnswerer::eventFilter(QObject *watched, QEvent *event)
         return false;
     // Closed from the dialog's own event loop, once exec() runs it.
     if (auto *box = qobject_cast<QMessageBox *>(watched)) {
+        // The question before a write is answered "&Write": the benchmark writes what it set up.
+        for (QAbstractButton *button : box->buttons())
+            if (button->text() == QLatin1String("&Write")) {
+                QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
+                return false;
+            }
         if (onBox)
             onBox(box->text());
         QMetaObject::invokeMethod(box, [box] { box->accept(); }, Qt::QueuedConnection);

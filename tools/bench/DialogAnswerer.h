@@ -1,6 +1,6 @@
 // Answers the modal boxes and the file dialog the window opens, the moment
-// they are shown: a box is closed with OK, the file dialog gets the source
-// file. Watches Show events instead of polling, so it costs the event loop
+// they are shown: a box is closed with OK, the question before a write is
+// answered "&Write", the file dialog gets the source file. Watches Show events instead of polling, so it costs the event loop
 // nothing while a job runs.
 #pragma once
 
@@ -16,7 +16,8 @@ public:
 
     // The file the file dialog is given; empty: the dialog is cancelled.
     QString sourceFile;
-    // Called with the text of each box as it is shown, before it is closed.
+    // Called with the text of each box as it is shown, before it is closed; the
+    // question before a write is not one of them.
     std::function<void(const QString &text)> onBox;
 
 protected:

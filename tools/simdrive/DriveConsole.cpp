@@ -80,6 +80,8 @@ std::string DriveConsole::answer(const Item &item)
     switch (item.kind) {
     case Item::Kind::CtrlZ:
         m_level = 'T';
+        if (m_dataMode)
+            m_shortFill = m_fill < m_buffer.size();
         m_dataMode = false;
         out += m_eol;
         break;
@@ -103,6 +105,7 @@ void DriveConsole::dataLine(std::string_view line, std::string &out)
 {
     if (line.empty()) {
         m_dataMode = false;
+        m_shortFill = m_fill < m_buffer.size();
         return;
     }
     if (!isUpperHexPair(line))
@@ -191,7 +194,13 @@ void DriveConsole::transfer(char op, std::string_view args, std::string &out)
     if (!m_image->hasSector(*sector))
         return error("sector out of range", out);
 
+    if (op == 'w' && m_shortFill)
+        return error("data mode ended after " + std::to_string(m_fill) + " of " + std::to_string(kSectorSize)
+                         + " bytes", out);
+
     const auto s = std::uint32_t(*sector);
+    if (op == 'r')
+        m_shortFill = false; // the buffer holds a whole sector again
     const bool ok = op == 'r' ? m_image->read(m_track, m_head, s, m_buffer.data())
                               : m_image->write(m_track, m_head, s, m_buffer.data());
     if (!ok)

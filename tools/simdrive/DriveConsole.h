@@ -47,6 +47,9 @@ private:
     std::array<std::uint8_t, kSectorSize> m_buffer {};
     bool m_dataMode = false;
     std::size_t m_fill = 0;
+    // The last data mode ended before the buffer was full: a write would store a sector made
+    // of the new bytes and the old buffer's rest.
+    bool m_shortFill = false;
     std::uint64_t m_dumps = 0;
     std::uint64_t m_floodBytes = 0;
 };

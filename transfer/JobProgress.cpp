@@ -1,0 +1,42 @@
+#include "transfer/JobProgress.h"
+
+#include <algorithm>
+
+namespace {
+
+std::string TimeLeft(std::int64_t ms)
+{
+    const std::int64_t seconds = (ms + 999) / 1000;
+    if (seconds < 60)
+        return std::to_string(seconds) + " s left";
+    const std::int64_t minutes = (seconds + 30) / 60;
+    if (minutes < 60)
+        return std::to_string(minutes) + " min left";
+    return std::to_string(minutes / 60) + " h " + std::to_string(minutes % 60) + " min left";
+}
+
+} // namespace
+
+std::string GroupedNumber(std::int64_t value)
+{
+    const std::string digits = std::to_string(value);
+    const std::size_t sign = value < 0 ? 1 : 0;
+    std::string grouped = digits.substr(0, sign);
+    for (std::size_t i = sign; i < digits.size(); ++i) {
+        if (i > sign && (digits.size() - i) % 3 == 0)
+            grouped.push_back(',');
+        grouped.push_back(digits[i]);
+    }
+    return grouped;
+}
+
+std::string JobProgressText(bool write, std::int64_t done, std::int64_t planned, std::int64_t elapsedMs)
+{
+    planned = std::max<std::int64_t>(planned, 1);
+    done = std::clamp<std::int64_t>(done, 0, planned);
+    std::string text = std::string(write ? "Write " : "Read ") + GroupedNumber(done) + " of "
+                       + GroupedNumber(planned) + " sectors, " + std::to_string(done * 100 / planned) + " %";
+    if (done > 0 && done < planned)
+        text += ", " + TimeLeft(elapsedMs * (planned - done) / done);
+    return text;
+}
