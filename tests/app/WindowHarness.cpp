@@ -49,7 +49,8 @@ TModalAnswerer::TModalAnswerer()
             captions.sort();
             const bool writeQuestion = captions.contains(QStringLiteral("&Write"));
             std::vector<TBoxSeen> &seen = writeQuestion ? writeQuestions : boxes;
-            seen.push_back({box->windowTitle(), box->text(), box->icon(), captions});
+            seen.push_back({box->windowTitle(), box->text(), box->icon(), captions,
+                            box->defaultButton() ? box->defaultButton()->text() : QString()});
             if (onBox)
                 onBox(seen.back());
             if (captions.size() == 1) {

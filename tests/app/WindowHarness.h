@@ -28,6 +28,7 @@ struct TBoxSeen {
     QString title, text;
     QMessageBox::Icon icon;
     QStringList buttons; // the captions, sorted
+    QString defaultButton; // the caption Enter presses, if any
 };
 
 // Closes every message box the program opens and records it: a box with one button with it,

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <unistd.h>
 
 namespace {
 
@@ -44,6 +44,15 @@ std::string Dump(const std::string &sector, const std::string &eol)
     return text + "2>";
 }
 
+// CTest runs each case in a process of its own, side by side: each works in a folder of its own.
+void EnterOwnFolder()
+{
+    const std::filesystem::path dir = std::filesystem::path(testing::TempDir())
+                                      / testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::filesystem::create_directories(dir);
+    std::filesystem::current_path(dir);
+}
+
 std::string FileBytes(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -54,7 +63,7 @@ std::string FileBytes(const std::string &path)
 
 TEST(SplitEverywhere, EverySplitOfTheAnswerStoresTheSameSector)
 {
-    ASSERT_EQ(chdir(testing::TempDir().c_str()), 0);
+    EnterOwnFolder();
     std::string sector;
     for (int i = 0; i < 512; ++i)
         sector += static_cast<char>((i * 151 + 7) & 0xFF); // 0, CR, LF, 26 and '>' among them
@@ -78,5 +87,30 @@ TEST(SplitEverywhere, EverySplitOfTheAnswerStoresTheSameSector)
             std::remove("00_0000.trk");
             std::remove("00_0000.trk.map");
         }
+    }
+}
+
+// The same answer after a refused read: the buffer it shows is stale, wherever the chunks end.
+TEST(SplitEverywhere, AnErrorLineMakesTheSectorBadWhereverTheAnswerIsSplit)
+{
+    EnterOwnFolder();
+    const std::string sector(512, 'A');
+    const TJobPlan plan = PlanRead({"0", "0", "0", "0", "1", "512", "0"});
+    const std::string answer = "Error: no seek\r\n" + Dump(sector, "\r\n");
+    for (std::size_t split = 0; split <= answer.size(); ++split) {
+        Host host;
+        StartRead(host.job, plan);
+        host.job.CurSector = 1;
+        host.job.JobStep = 4;
+        host.job.Answer.Expect("B0,0");
+        TReceiveRules rules;
+        rules.Receive(answer.substr(0, split), true, host.reply, host);
+        rules.Receive(answer.substr(split), true, host.reply, host);
+        ASSERT_EQ(host.log.substr(0, 20), "Bad Error: no seek\r\n") << "split " << split;
+        ASSERT_EQ(host.job.BadSectors, 1);
+        host.job.TrackFile.Close();
+        ASSERT_EQ(FileBytes("00_0000.trk"), std::string(512, '\0')) << "split " << split;
+        std::remove("00_0000.trk");
+        std::remove("00_0000.trk.map");
     }
 }
