@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QBitmap>
 #include <filesystem>
+#include <stdexcept>
 
 TMainForm *MainForm = nullptr;
 
@@ -296,6 +297,12 @@ void TMainForm::Raspred()
     const std::int32_t mode = Job.JobMode;
     try {
         ::Raspred(Job, ReplyText, *this);
+    } catch (const std::exception &error) {
+        // The box goes away; the log, and a session log with it, keeps why the job ended.
+        if (mode != 0 && Job.JobMode == 0)
+            AppendLogLine(WithFullStop(QString::fromStdString(error.what())).toStdString());
+        ShowJobState();
+        throw;
     } catch (...) {
         ShowJobState();
         throw;

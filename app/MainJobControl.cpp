@@ -11,16 +11,30 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QComboBox>
 #include <QInputDialog>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
+#include <memory>
+#include <stdexcept>
 
 namespace {
 
 // How often a running job's title and its wait for the drive are looked at.
 constexpr int kJobTickMs = 1000;
+
+// The marker outlives the run: a drive that words its refusals otherwise is set up once.
+const QString kMarkerKey = QStringLiteral("ErrorMarker");
+
+// A file of its own on every system, also on Windows, where the tests can point it elsewhere.
+std::unique_ptr<QSettings> Settings()
+{
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Korvane"),
+                                       QStringLiteral("Korvane"));
+}
 
 QString SecondsText(int ms)
 {
@@ -38,6 +52,8 @@ void TMainForm::BuildJobTools()
     StopJob1->setEnabled(false);
     ErrorMarker1 = Tools->addAction(QStringLiteral("Error &Marker..."));
     ErrorMarker1->setObjectName(QStringLiteral("ErrorMarker1"));
+    if (const auto settings = Settings(); settings->contains(kMarkerKey))
+        Job.Answer.SetMarker(settings->value(kMarkerKey).toString().toStdString());
     Bind(StopJob1, &QAction::triggered, &TMainForm::StopJob1Click);
     Bind(ErrorMarker1, &QAction::triggered, &TMainForm::ErrorMarker1Click);
     jobTimer_.setInterval(kJobTickMs);
@@ -65,8 +81,15 @@ void TMainForm::ErrorMarker1Click()
         QStringLiteral("A line of the drive's answer to a job's command that begins with this text (any case)\n"
                        "is the drive refusing it. Leave it empty to turn the check off."),
         QLineEdit::Normal, QString::fromStdString(Job.Answer.Marker()), &ok);
-    if (ok)
-        Job.Answer.SetMarker(marker.trimmed().toStdString());
+    if (!ok)
+        return;
+    Job.Answer.SetMarker(marker.trimmed().toStdString());
+    const auto settings = Settings();
+    settings->setValue(kMarkerKey, QString::fromStdString(Job.Answer.Marker()));
+    settings->sync();
+    if (settings->status() != QSettings::NoError)
+        throw std::runtime_error("The error marker holds until Korvane ends; it could not be kept in "
+                                 + QDir::toNativeSeparators(settings->fileName()).toStdString());
 }
 
 bool TMainForm::ConfirmWrite(const TJobPlan &plan, bool loadedBefore)

@@ -104,6 +104,7 @@ TEST_P(ErrorMarker, SetInTheToolsMenu)
     StartJob(*window, 0);
     ASSERT_TRUE(WaitUntil([&] { return !answerer.boxes.empty(); })) << LogText(*window).toStdString();
     EXPECT_EQ(answerer.boxes[0].text, GetParam().box);
+    EXPECT_EQ(TMainForm().Job.Answer.Marker(), GetParam().marker.toStdString()) << "the next run keeps it";
 }
 
 INSTANTIATE_TEST_SUITE_P(JobControl, ErrorMarker,
@@ -142,6 +143,7 @@ TEST_P(WriteRefused, StopsBeforeTheNextItem)
     EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Critical);
     EXPECT_EQ(window->Job.JobMode, 0);
     EXPECT_TRUE(drive.received().endsWith(c.sentTail)) << drive.received().right(40).toStdString();
+    EXPECT_TRUE(LogText(*window).endsWith("\n" + c.box + "\n")) << "the log keeps why the job ended";
     EXPECT_EQ(ReadFile(imagePath_), ImageWith(2, data, c.written));
 }
 
@@ -209,9 +211,15 @@ TEST_F(JobControl, StopEndsAWriteAtASectorBoundary)
     ASSERT_TRUE(Connect(*window, drive.portPath()));
     FillRange(*window, {"0", "0", "0", "0", "3"});
     StartJob(*window, 1);
-    ASSERT_TRUE(WaitUntil([&] { return window->Job.SectorsLeft == 3 && window->Job.ByteIndex > 100; }, 30000));
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    // Inside the second sector's data stream (ByteIndex keeps its last value between sectors).
+    ASSERT_TRUE(WaitUntil([&] {
+        const TJobState &job = window->Job;
+        return job.SectorsLeft == 3 && (job.JobStep == 5 || job.JobStep == 6) && job.ByteIndex > 100;
+    }, 30000));
+    if (QApplication::activeWindow() != window.get()) {
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), Qt::Key_Period,
                     Qt::ControlModifier);
     ASSERT_TRUE(window->Job.StopRequested) << "Ctrl+. is Stop Job";
