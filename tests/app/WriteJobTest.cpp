@@ -114,6 +114,7 @@ TEST_F(WriteJob, CancelledDialogReusesTheBytesLoadedBefore)
     answerer.choice = QStringLiteral("&Yes"); // Start again while the first job is armed
     const QByteArray data = QByteArray("ABC") + QByteArray(509, '\0');
     answerer.sourceFile = Source(data);
+    const QString source = QDir::toNativeSeparators(answerer.sourceFile); // as the question names it
     window->cbCommand->setCurrentIndex(1);
     window->Button4->setEnabled(true);
     window->Button4->click(); // port closed: the set-up runs, nothing is sent
@@ -128,6 +129,13 @@ TEST_F(WriteJob, CancelledDialogReusesTheBytesLoadedBefore)
     EXPECT_EQ(window->Job.JobMode, 2);
     EXPECT_EQ(window->Edit1->text(), "ABC");
     EXPECT_EQ(window->Job.SourceData.size(), 512u);
+    // Reusing the earlier file is the user's choice: the question before the write names it.
+    ASSERT_EQ(answerer.writeQuestions.size(), 2u);
+    EXPECT_TRUE(answerer.writeQuestions[0].text.endsWith("\n\nSource file: " + source + ", 512 bytes."))
+        << answerer.writeQuestions[0].text.toStdString();
+    EXPECT_TRUE(answerer.writeQuestions[1].text.endsWith("\n\nSource file, loaded before (no file was chosen now): "
+                                                         + source + ", 512 bytes."))
+        << answerer.writeQuestions[1].text.toStdString();
 }
 
 // A refused file is still the loaded one: a cancelled dialog afterwards must not bring back
