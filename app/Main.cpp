@@ -439,7 +439,7 @@ void TMainForm::Button4Click()
 {
     // A running job is only set up afresh when the user says so: its fields are its progress
     // display, and a new read over them would empty a track file it has half filled.
-    if (Job.JobMode != 0 && !ConfirmRestart())
+    if (Job.JobMode != 0 && !AskStopJob(QStringLiteral("A job is running. Stop it and start the new one?")))
         return;
     int mode = Job.JobMode;
     if (cbCommand->currentIndex() == 0)
@@ -463,11 +463,10 @@ void TMainForm::Button4Click()
     JobStarted();
 }
 
-bool TMainForm::ConfirmRestart()
+bool TMainForm::AskStopJob(const QString &question)
 {
     ShowPending();
-    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(),
-                    QStringLiteral("A job is running. Stop it and start the new one?"),
+    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), question,
                     QMessageBox::Yes | QMessageBox::No);
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::No);

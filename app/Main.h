@@ -147,8 +147,8 @@ private:
     void ShowClosedState();
     void WriteLine(const QString &text);
     TJobFields Fields() const;
-    // Asked when Start is pressed while a job runs; false unless the user says Yes.
-    bool ConfirmRestart();
+    // Asked before a running job is ended for something else; false unless the user says Yes.
+    bool AskStopJob(const QString &question);
     // False when the user cancels over the range's existing track files.
     bool StartReadJob(const TJobPlan &plan);
     // False when the user does not confirm the write.

@@ -155,14 +155,7 @@ void TMainForm::ShowJobState()
 void TMainForm::closeEvent(QCloseEvent *event)
 {
     if (Job.JobMode != 0) {
-        ShowPending();
-        QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(),
-                        QStringLiteral("A job is running. Stop it and close Korvane?"),
-                        QMessageBox::Yes | QMessageBox::No);
-        box.setTextFormat(Qt::PlainText);
-        box.setDefaultButton(QMessageBox::No);
-        box.setEscapeButton(QMessageBox::No);
-        if (box.exec() != QMessageBox::Yes) {
+        if (!AskStopJob(QStringLiteral("A job is running. Stop it and close Korvane?"))) {
             event->ignore();
             return;
         }
