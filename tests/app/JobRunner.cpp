@@ -7,6 +7,8 @@
 #include "app/AppIdentity.h"
 
 #include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <cstdio>
 #ifdef _WIN32
 #include <fcntl.h>
@@ -38,6 +40,9 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     NameApplication();
+    // No settings of the user's: the job runs as on a machine that never ran Korvane.
+    QTemporaryDir settingsDir;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
     const QString port = QString::fromLocal8Bit(argv[1]);
     OfferPorts(port);
 
