@@ -4,6 +4,7 @@
 
 #include "transfer/HexCodec.h"
 
+#include <cctype>
 #include <cstdio>
 #include <sys/stat.h>
 
@@ -33,7 +34,46 @@ std::string ReadAt(const std::string &name, std::int64_t offset, std::size_t cou
 
 bool IsResultLine(const std::string &text)
 {
-    return text == "Ok\r\n" || text == "Bad\r\n";
+    return text == "Ok\r\n" || text.rfind("Bad", 0) == 0;
+}
+
+// The answer keeps a line's first 200 bytes.
+std::string_view Kept(std::string_view line)
+{
+    return line.substr(0, 200);
+}
+
+// Begins with "Error" in any case, after blanks.
+bool IsRefusal(std::string_view line)
+{
+    line = Kept(line);
+    const std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string_view::npos || line.size() - start < 5)
+        return false;
+    for (std::size_t i = 0; i < 5; ++i)
+        if (std::tolower(static_cast<unsigned char>(line[start + i])) != "error"[i])
+            return false;
+    return true;
+}
+
+// The first refusal in an answer: its lines end at every CR and every LF, the first line that
+// is the echo of the item is passed over once, and the unfinished last line counts too.
+std::string FirstRefusal(std::string_view answer, const std::string &echo)
+{
+    bool echoSeen = false;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= answer.size(); ++i) {
+        const bool whole = i < answer.size() && (answer[i] == '\r' || answer[i] == '\n');
+        if (!whole && i < answer.size())
+            continue;
+        const std::string_view line = answer.substr(start, i - start);
+        start = i + 1;
+        if (whole && !echoSeen && Kept(line) == echo)
+            echoSeen = true;
+        else if (IsRefusal(line))
+            return std::string(Kept(line));
+    }
+    return {};
 }
 
 TSent Command(std::string text)
@@ -71,6 +111,7 @@ TJobWatch::TJobWatch(const TJobState &job, const TJobPlan &plan)
 
 void TJobWatch::ChunkArrives(std::string_view raw)
 {
+    answer_.append(raw);
     if (collecting_)
         reply_.append(raw);
 }
@@ -78,6 +119,11 @@ void TJobWatch::ChunkArrives(std::string_view raw)
 void TJobWatch::BeforeStep(const TJobState &job, const std::string &replyText)
 {
     stepBefore_ = job.JobStep;
+    refusal_ = FirstRefusal(answer_, echo_);
+    answer_.clear();
+    echo_.clear();
+    if (mode_ == 1 && sectorRefusal_.empty())
+        sectorRefusal_ = refusal_;
     if (job.JobMode != 1 || job.JobStep != 4)
         return;
     // The dump is judged on exactly what arrived after the buffer display command.
@@ -96,6 +142,10 @@ void TJobWatch::BeforeStep(const TJobState &job, const std::string &replyText)
 
 void TJobWatch::AfterStep(const TJobState &job, const std::string &replyText, const TRecordingHost &host)
 {
+    // A write never runs a step after the drive said no.
+    FUZZ_CHECK(mode_ == 1 || refusal_.empty());
+    if (!host.Sent.empty() && !host.Sent.back().Raw)
+        echo_ = host.Sent.back().Text;
     FUZZ_CHECK(job.JobMode == 0 || job.JobMode == mode_);
     const bool stores = stepBefore_ == (mode_ == 1 ? 4 : 9);
     FUZZ_CHECK(stores || job.SectorsLeft == sectorsLeft_); // the storing step checks its own count
@@ -132,7 +182,16 @@ void TJobWatch::AfterReadStep(const TJobState &job, const std::string &replyText
         break;
     case 4: {
         collecting_ = false;
-        FUZZ_CHECK(!host.Log.empty() && host.Log.front() == (dumpGood_ ? "Ok\r\n" : "Bad\r\n"));
+        // A sector the drive refused one of its items for is bad, whatever the dump shows.
+        const std::string verdict = !sectorRefusal_.empty() ? "Bad " + sectorRefusal_ + "\r\n"
+                                    : dumpGood_            ? "Ok\r\n"
+                                                           : "Bad\r\n";
+        if (!sectorRefusal_.empty()) {
+            dumpGood_ = false;
+            dumpBytes_ = std::string(kSectorSize, '\0');
+        }
+        sectorRefusal_.clear();
+        FUZZ_CHECK(!host.Log.empty() && host.Log.front() == verdict);
         CheckStoredSector();
         --sectorsLeft_;
         FUZZ_CHECK(job.SectorsLeft == sectorsLeft_);
@@ -208,13 +267,17 @@ void TJobWatch::AfterWriteStep(const TJobState &job, const TRecordingHost &host)
         ++sectorsDone_;
         FUZZ_CHECK(job.SectorsLeft == sectorsLeft_);
         Advance();
-        if (sectorsLeft_ == 0)
-            CheckEnd(job, host, "Good write");
-        else
-            FUZZ_CHECK(job.JobMode == 2 && job.JobStep == 1);
+        // After the last "w" the job waits for the drive's answer to it.
+        FUZZ_CHECK(job.JobMode == 2 && job.JobStep == (sectorsLeft_ == 0 ? 10 : 1));
+        FUZZ_CHECK(host.Messages.empty());
+        break;
+    case 10:
+        FUZZ_CHECK(sectorsLeft_ == 0);
+        FUZZ_CHECK(host.Sent.empty());
+        CheckEnd(job, host, "Good write");
         break;
     default:
-        FuzzFail("a write job ran a step outside 1 to 9", __FILE__, __LINE__);
+        FuzzFail("a write job ran a step outside 1 to 10", __FILE__, __LINE__);
     }
     if (job.JobMode == 2) {
         FUZZ_CHECK(host.Track == HexText(Wrap(next_.Track), 5));
@@ -224,11 +287,14 @@ void TJobWatch::AfterWriteStep(const TJobState &job, const TRecordingHost &host)
 
 void TJobWatch::StepThrew(const TJobState &job, const TRecordingHost &host) const
 {
-    FUZZ_CHECK(mode_ == 2 && stepBefore_ == 5);
-    FUZZ_CHECK(kSectorSize * sectorsDone_ + dataSent_ >= static_cast<std::int64_t>(source_.size()));
+    FUZZ_CHECK(mode_ == 2);
+    // Refused by the drive, or out of source bytes at a data byte.
+    FUZZ_CHECK(!refusal_.empty()
+               || (stepBefore_ == 5
+                   && kSectorSize * sectorsDone_ + dataSent_ >= static_cast<std::int64_t>(source_.size())));
     // Nothing went out and the job ended where it stopped: no later prompt runs it again.
     FUZZ_CHECK(host.Sent.empty());
-    FUZZ_CHECK(job.JobMode == 0 && job.JobStep == 5);
+    FUZZ_CHECK(job.JobMode == 0 && job.JobStep == stepBefore_);
     stopped_ = true;
 }
 
@@ -236,8 +302,14 @@ void TJobWatch::AfterChunk(const TJobState &job) const
 {
     FUZZ_CHECK(job.JobMode == 0 || job.JobMode == 1 || job.JobMode == 2);
     FUZZ_CHECK(job.SectorsLeft >= 0);
-    // A job ends when its count reaches 0, or when a step failed and stopped it.
-    FUZZ_CHECK(stopped_ ? job.JobMode == 0 : (job.JobMode == 0) == (job.SectorsLeft == 0));
+    // A job ends when its count reaches 0 (a write once the drive answered its last "w"), or
+    // when a step failed and stopped it.
+    if (stopped_)
+        FUZZ_CHECK(job.JobMode == 0);
+    else if (job.JobMode == 2 && job.SectorsLeft == 0)
+        FUZZ_CHECK(job.JobStep == 10);
+    else
+        FUZZ_CHECK((job.JobMode == 0) == (job.SectorsLeft == 0));
     // Whole sectors only, whatever the drive sent.
     if (mode_ == 1 && !job.TrackFile.Name().empty())
         FUZZ_CHECK(FileSize(job.TrackFile.Name()) % kSectorSize == 0);

@@ -55,7 +55,8 @@ public:
     void ChunkArrives(std::string_view raw);
     void BeforeStep(const TJobState &job, const std::string &replyText);
     void AfterStep(const TJobState &job, const std::string &replyText, const TRecordingHost &host);
-    // The step raised std::runtime_error; only a write running out of source bytes may.
+    // The step raised std::runtime_error; only a write may, when the drive refused its last
+    // item or when it runs out of source bytes.
     void StepThrew(const TJobState &job, const TRecordingHost &host) const;
     // After the receive rules are done with a chunk (also when a step raised).
     void AfterChunk(const TJobState &job) const;
@@ -87,6 +88,13 @@ private:
     Position inFlight_; // read: the sector whose read command went out last
 
     std::uint8_t stepBefore_ = 0;
+    // What the drive sent since the step before, the line that step sent (its echo), and the
+    // first line of that answer that begins with the default error marker.
+    std::string answer_;
+    std::string echo_;
+    std::string refusal_;
+    // Read: the first refusal among the answers to the current sector's items.
+    std::string sectorRefusal_;
     // Read: the bytes received since the buffer display went out, and that dump's verdict.
     bool collecting_ = false;
     std::string reply_;

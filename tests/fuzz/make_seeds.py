@@ -122,6 +122,8 @@ def main():
             ("read_cr_only", ["--cr-only"], [0x00, 0x00, 0x00, 0x00, 0x00, 0x00], (0, 0, 0, 0, 0, b"1")),
             ("read_split_chunks", ["--chunk", "random:1-40", "--seed", "5"],
              [0x02, 0x00, 0x00, 0x00, 0x00, 0x00], (0, 0, 0, 0, 0, b"1")),
+            # Head 2 is past the drive's two: every seek is answered with an error line.
+            ("read_refused_seeks", [], [0x02, 0x00, 0x02, 0x04, 0x00, 0x00], (0, 0, 2, 0, 1, b"1")),
         ]
         for name, options, header, plan in reads:
             chunks, answers = capture(simdrive, workdir, options, read_items(*plan))
@@ -135,11 +137,14 @@ def main():
             ("write_one_sector", [0x03, 0x00, 0x00, 0x00, 0x2A, 0x10], (0, 0, 0, 0, 0, 3, 1, 0x10)),
             ("write_track_change", [0x03, 0x04, 0x01, 0x00, 0x29, 0x20], (0, 1, 1, 0, 0, 2, 1, 0x20)),
             ("write_short_source", [0x07, 0x00, 0x00, 0x00, 0x2A, 0x10], (0, 0, 0, 0, 0, 3, 1, 0x10)),
+            ("write_refused_seek", [0x03, 0x00, 0x02, 0x00, 0x2A, 0x10], (0, 0, 2, 0, 0, 3, 1, 0x10)),
         ]
         for name, header, plan in writes:
             items = write_items(*plan)
             if name == "write_short_source":
                 items = items[:8]  # up to the prompt that asks for the byte the source lacks
+            elif name == "write_refused_seek":
+                items = items[:2]  # up to the drive's refusal of the seek (head 2 is past its two)
             chunks, _ = capture(simdrive, workdir, [], items)
             write_seed("fuzz_receive_read", name, encode(header, chunks))
 
