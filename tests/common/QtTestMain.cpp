@@ -1,18 +1,23 @@
 // Test entry point: one QApplication on the offscreen platform for every test binary.
 #include <QApplication>
+#include <QDir>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 // Every case starts from no settings at all, as on a machine that never ran Korvane; the
-// tests never touch the user's own.
+// tests never touch the user's own. Whatever the program keeps there goes with the folder.
 class TFreshSettings : public ::testing::EmptyTestEventListener {
-    void OnTestStart(const ::testing::TestInfo &) override
-    {
-        QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Korvane"), QStringLiteral("Korvane")).clear();
-    }
+public:
+    explicit TFreshSettings(QString folder) : folder_(std::move(folder)) {}
+
+private:
+    void OnTestStart(const ::testing::TestInfo &) override { QDir(folder_).removeRecursively(); }
+    QString folder_;
 };
 
 } // namespace
@@ -24,9 +29,10 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     // As the program names itself: no display name, which X11 and Wayland would append to titles.
     QApplication::setApplicationName(QStringLiteral("Korvane"));
-    QTemporaryDir settingsDir;
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
+    QTemporaryDir temporary;
+    const QString settings = temporary.filePath(QStringLiteral("settings"));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings);
     ::testing::InitGoogleTest(&argc, argv);
-    ::testing::UnitTest::GetInstance()->listeners().Append(new TFreshSettings);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new TFreshSettings(settings));
     return RUN_ALL_TESTS();
 }

@@ -130,7 +130,8 @@ void TJobWatch::BeforeStep(const TJobState &job, const std::string &replyText)
     FUZZ_CHECK(collecting_);
     FUZZ_CHECK(replyText == reply_);
     const std::string hex = ExtractDumpHex(reply_, kSectorSize);
-    dumpGood_ = IsCompleteDump(hex, kSectorSize);
+    // A sector the drive refused one of its items for is bad, whatever the dump shows.
+    dumpGood_ = sectorRefusal_.empty() && IsCompleteDump(hex, kSectorSize);
     dumpBytes_ = dumpGood_ ? HexToBytes(hex) : std::string(kSectorSize, '\0');
 
     storeFile_ = job.TrackFile.Name();
@@ -182,14 +183,9 @@ void TJobWatch::AfterReadStep(const TJobState &job, const std::string &replyText
         break;
     case 4: {
         collecting_ = false;
-        // A sector the drive refused one of its items for is bad, whatever the dump shows.
-        const std::string verdict = !sectorRefusal_.empty() ? "Bad " + sectorRefusal_ + "\r\n"
-                                    : dumpGood_            ? "Ok\r\n"
-                                                           : "Bad\r\n";
-        if (!sectorRefusal_.empty()) {
-            dumpGood_ = false;
-            dumpBytes_ = std::string(kSectorSize, '\0');
-        }
+        const std::string verdict = dumpGood_               ? "Ok\r\n"
+                                    : sectorRefusal_.empty() ? "Bad\r\n"
+                                                             : "Bad " + sectorRefusal_ + "\r\n";
         sectorRefusal_.clear();
         FUZZ_CHECK(!host.Log.empty() && host.Log.front() == verdict);
         CheckStoredSector();
