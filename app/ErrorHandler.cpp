@@ -5,13 +5,6 @@
 #include <QTimer>
 #include <exception>
 
-QString WithFullStop(const QString &message)
-{
-    if (!message.isEmpty() && message.back().unicode() > u'.')
-        return message + QLatin1Char('.');
-    return message;
-}
-
 void ShowErrorBox(const QString &message)
 {
     QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), WithFullStop(message),

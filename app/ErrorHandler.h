@@ -3,12 +3,10 @@
 // serial event runs through RunHandler, so an error that escapes it abandons the rest of that
 // handler, is shown in the error box, and the program goes on.
 
+#include "link/LinkMessages.h"
+
 #include <QString>
 #include <functional>
-
-// The message with a full stop appended when its last character comes after '.' in the
-// character table (a letter or a digit gets one; ".", "!" or ")" do not).
-QString WithFullStop(const QString &message);
 
 // A modal box captioned with the application title, the error icon and one OK button.
 void ShowErrorBox(const QString &message);

@@ -23,6 +23,7 @@
 #include <QTextCursor>
 #include <QTimer>
 #include <QBitmap>
+#include <QScopeGuard>
 #include <filesystem>
 #include <stdexcept>
 
@@ -32,11 +33,6 @@ namespace {
 
 // How often a growing log is scrolled to its end and repainted.
 constexpr int kLogRefreshMs = 25;
-
-QByteArray Bytes(const std::string &text)
-{
-    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 std::string Text(const QLineEdit *edit)
 {
@@ -66,6 +62,11 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("MainForm"));
     SerialLink1 = new TSerialLink(this);
     SerialLink1->setObjectName(QStringLiteral("SerialLink1"));
+    engine_ = std::make_unique<TJobEngine>(*SerialLink1);
+    SerialLink1->SetReceiver(engine_.get());
+    // The engine never waits for the window: it asks for a look, and the window comes when
+    // its event loop gets to it.
+    engine_->SetNotify([this] { QMetaObject::invokeMethod(this, [this] { ScheduleRefresh(); }, Qt::QueuedConnection); });
     BuildLayout();
     BindHandlers();
     BuildTools();
@@ -79,6 +80,9 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
 
 TMainForm::~TMainForm()
 {
+    // No chunk may reach the engine once it is gone; the port's thread is done once closed.
+    SerialLink1->PortClose();
+    SerialLink1->SetReceiver(nullptr);
     if (MainForm == this)
         MainForm = nullptr;
 }
@@ -107,10 +111,7 @@ void TMainForm::BindHandlers()
     Bind(Button2, &QPushButton::clicked, &TMainForm::Button2Click);
     Bind(About, &QAction::triggered, &TMainForm::AboutClick);
 
-    // Serial events: an error is shown once the handler has returned.
-    connect(SerialLink1, &TSerialLink::RxChar, this, [this](int count) {
-        RunHandler([this, count] { SerialLink1RxChar(count); }, TErrorReport::AfterHandler);
-    });
+    connect(cbCRLF, &QCheckBox::toggled, this, [this](bool on) { engine_->SetCrLf(on); });
     connect(SerialLink1, &TSerialLink::CTSChange, this, [this](bool state) { ShowCts(state); });
     connect(SerialLink1, &TSerialLink::DSRChange, this, [this](bool state) { ShowDsr(state); });
     connect(SerialLink1, &TSerialLink::RLSDChange, this, [this](bool state) { ShowRlsd(state); });
@@ -239,10 +240,19 @@ void TMainForm::ShowRlsd(bool on)
 
 // --- Console ------------------------------------------------------------------------------
 
+bool TMainForm::SendTyped(const QByteArray &bytes)
+{
+    const bool sent = engine_->SendTyped(bytes);
+    Refresh();
+    return sent;
+}
+
 void TMainForm::WriteLine(const QString &text)
 {
-    PortWrite(text.toLatin1() + '\r');
+    if (!SendTyped(text.toLatin1() + '\r'))
+        return; // the line stays in the box
     history_.Add(text);
+    Edit1->clear();
 }
 
 void TMainForm::btnSendClick()
@@ -250,7 +260,6 @@ void TMainForm::btnSendClick()
     if (!SerialLink1->PortConnected())
         return;
     WriteLine(Edit1->text());
-    Edit1->clear();
     Edit1->setFocus();
 }
 
@@ -259,7 +268,6 @@ void TMainForm::Edit1KeyPress()
     if (!SerialLink1->PortConnected())
         return;
     WriteLine(Edit1->text());
-    Edit1->clear();
 }
 
 void TMainForm::btnClearClick()
@@ -268,63 +276,18 @@ void TMainForm::btnClearClick()
     Edit1->setFocus();
 }
 
-void TMainForm::SerialLink1RxChar(int Count)
-{
-    const QByteArray chunk = SerialLink1->PortReadText(Count);
-    receiveRules_.Receive(std::string_view(chunk.constData(), static_cast<std::size_t>(chunk.size())),
-                          cbCRLF->isChecked(), ReplyText, *this);
-}
-
-int TMainForm::JobMode() const
-{
-    return Job.JobMode;
-}
-
-bool TMainForm::AwaitsDump() const
-{
-    return Job.JobMode == 1 && Job.JobStep == 4;
-}
-
-void TMainForm::AnswerReceived(std::string_view raw)
-{
-    Job.Answer.Feed(raw);
-}
-
-void TMainForm::Raspred()
-{
-    sincePrompt_.start();
-    silenceLogged_ = false;
-    const std::int32_t mode = Job.JobMode;
-    try {
-        ::Raspred(Job, ReplyText, *this);
-    } catch (const std::exception &error) {
-        // The box goes away; the log, and a session log with it, keeps why the job ended.
-        if (mode != 0 && Job.JobMode == 0)
-            AppendLogLine(WithFullStop(QString::fromStdString(error.what())).toStdString());
-        ShowJobState();
-        throw;
-    } catch (...) {
-        ShowJobState();
-        throw;
-    }
-    if (Job.JobMode != mode)
-        ShowJobState();
-}
-
 // Held back and shown at most every few milliseconds: a read job logs on every prompt, and
-// inserting, laying out and painting each piece would cost the job more than the line does.
+// inserting, laying out and painting each piece would cost more than the line does.
 void TMainForm::ShowReceived(std::string_view chunk)
 {
-    const qsizetype from = pendingLog_.size();
-    logDecoder_.Append(chunk, pendingLog_);
-    LogShown(from);
+    engine_->ShowReceived(chunk);
     ScheduleRefresh();
 }
 
-// What a job step shows goes in at once outside a job, with the next refresh during one.
+// What the window itself logs goes in at once outside a job, with the next refresh during one.
 void TMainForm::Refresh()
 {
-    if (Job.JobMode == 0)
+    if (!engine_->JobRunning())
         ShowPending();
     else
         ScheduleRefresh();
@@ -332,9 +295,16 @@ void TMainForm::Refresh()
 
 void TMainForm::ClearLog()
 {
-    pendingLog_.clear();
+    engine_->ClearLog();
+    ClearShownLog();
+}
+
+// What the engine queued since it emptied its side of the log is kept.
+void TMainForm::ClearShownLog()
+{
+    for (TLogSegment &segment : held_)
+        segment.Log.clear();
     Memo1->clear();
-    LogCleared();
 }
 
 void TMainForm::ScheduleRefresh()
@@ -345,69 +315,69 @@ void TMainForm::ScheduleRefresh()
     QTimer::singleShot(kLogRefreshMs, this, [this] { ShowPending(); });
 }
 
+// Everything the engine has queued, in order. A box holds back what came after it until the
+// user has closed it, as a box opened by the job itself would.
 void TMainForm::ShowPending()
 {
     refreshPending_ = false;
-    if (positionPending_) {
-        positionPending_ = false;
-        const QString track = QString::fromStdString(pendingTrack_);
-        const QString sector = QString::fromStdString(pendingSector_);
+    if (boxOpen_)
+        return; // the box's owner goes on once it is closed
+    for (bool more = true; more;) {
+        if (held_.empty())
+            held_ = engine_->TakeOutput();
+        more = !held_.empty();
+        while (!held_.empty()) {
+            const TLogSegment segment = std::move(held_.front());
+            held_.pop_front();
+            ShowSegment(segment);
+        }
+    }
+    ShowJobState();
+}
+
+void TMainForm::ShowSegment(const TLogSegment &segment)
+{
+    if (segment.HasPosition) {
+        const QString track = QString::fromStdString(segment.Track);
+        const QString sector = QString::fromStdString(segment.Sector);
         if (edTrack->text() != track)
             edTrack->setText(track);
         if (edStartSector->text() != sector)
             edStartSector->setText(sector);
     }
-    ShowJobState();
-    if (pendingLog_.isEmpty())
+    if (!segment.Log.isEmpty()) {
+        QTextCursor end(Memo1->document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(segment.Log);
+        QScrollBar *bar = Memo1->verticalScrollBar();
+        bar->setValue(bar->maximum());
+    }
+    if (segment.Box == TLogSegment::TBox::None)
         return;
-    QTextCursor end(Memo1->document());
-    end.movePosition(QTextCursor::End);
-    end.insertText(pendingLog_);
-    pendingLog_.clear();
-    QScrollBar *bar = Memo1->verticalScrollBar();
-    bar->setValue(bar->maximum());
-}
-
-// --- What the job steps use ---------------------------------------------------------------
-
-void TMainForm::SendCommand(const std::string &text)
-{
-    if (SerialLink1->PortConnected())
-        PortWrite(Bytes(text) + '\r');
-}
-
-void TMainForm::SendRaw(const std::string &text)
-{
-    if (SerialLink1->PortConnected())
-        PortWrite(Bytes(text));
+    ShowJobState();
+    if (segment.SessionLogStopped)
+        SessionLog1->setChecked(engine_->SessionLogActive());
+    boxOpen_ = true;
+    const auto reopen = qScopeGuard([this] { boxOpen_ = false; });
+    if (segment.Box == TLogSegment::TBox::Error) {
+        ShowErrorBox(segment.BoxText);
+    } else {
+        QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), segment.BoxText, QMessageBox::Ok);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    }
 }
 
 void TMainForm::AppendLog(const std::string &text)
 {
-    const qsizetype from = pendingLog_.size();
-    logDecoder_.Append(text, pendingLog_);
-    LogShown(from);
+    engine_->AppendLog(text);
     Refresh();
 }
 
 void TMainForm::AppendLogLine(const std::string &text)
 {
-    const bool lineOpen = !pendingLog_.isEmpty() ? !pendingLog_.endsWith(QLatin1Char('\n'))
-                                                 : !Memo1->document()->lastBlock().text().isEmpty();
-    AppendLog((lineOpen ? "\r\n" : "") + text + "\r\n");
-}
-
-void TMainForm::ShowPosition(const std::string &track, const std::string &sector)
-{
-    pendingTrack_ = track; // short strings: no allocation on a job's every prompt
-    pendingSector_ = sector;
-    positionPending_ = true;
+    engine_->AppendLogLine(text);
     Refresh();
-}
-
-std::string TMainForm::BytesText()
-{
-    return Text(edBytes);
 }
 
 void TMainForm::ShowMessage(const std::string &text)
@@ -423,7 +393,8 @@ void TMainForm::ShowMessage(const std::string &text)
 
 void TMainForm::Button1Click()
 {
-    SendRaw("\x1A");
+    if (SerialLink1->PortConnected())
+        SendTyped(QByteArray("\x1A"));
     Button4->setEnabled(true);
 }
 
@@ -439,27 +410,30 @@ void TMainForm::Button4Click()
 {
     // A running job is only set up afresh when the user says so: its fields are its progress
     // display, and a new read over them would empty a track file it has half filled.
-    if (Job.JobMode != 0 && !AskStopJob(QStringLiteral("A job is running. Stop it and start the new one?")))
+    const TJobView running = JobNow();
+    if (running.JobMode != 0 && !AskStopJob(QStringLiteral("A job is running. Stop it and start the new one?")))
         return;
-    int mode = Job.JobMode;
+    int mode = running.JobMode;
     if (cbCommand->currentIndex() == 0)
         mode = 1;
     else if (cbCommand->currentIndex() == 1)
         mode = 2;
 
-    EndJob(Job);
+    engine_->EndJob();
     ShowJobState();
+    std::function<void(TJobState &)> start;
     if (mode == 0)
         ShowMessage("Select command!");
     else if (mode == 1) {
-        if (!StartReadJob(PlanRead(Fields())))
+        if (!StartReadJob(PlanRead(Fields()), start))
             return;
-    } else if (!StartWriteJob(PlanWrite(Fields())))
+    } else if (!StartWriteJob(PlanWrite(Fields()), start))
         return;
 
-    Job.Answer.Expect("/2");
-    SendRaw("/2\r");
-    ClearLog();
+    // Armed, "/2" sent and the log emptied in one step of the engine's: the drive's answer
+    // finds the job armed and an empty log.
+    engine_->Arm(start, Text(edBytes));
+    ClearShownLog();
     JobStarted();
 }
 
@@ -475,33 +449,33 @@ bool TMainForm::AskStopJob(const QString &question)
 }
 
 // Existing track files are never emptied without asking, once for the whole range.
-bool TMainForm::StartReadJob(const TJobPlan &plan)
+bool TMainForm::StartReadJob(const TJobPlan &plan, std::function<void(TJobState &)> &start)
 {
-    TTrackSurvey survey = SurveyTrackFiles(plan);
-    if (!survey.Any()) {
-        StartRead(Job, plan);
+    auto survey = std::make_shared<TTrackSurvey>(SurveyTrackFiles(plan));
+    if (!survey->Any()) {
+        start = [plan](TJobState &job) { StartRead(job, plan); };
         return true;
     }
     ShowPending();
     QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(),
-                    QString::fromStdString(survey.Question()), QMessageBox::NoButton);
+                    QString::fromStdString(survey->Question()), QMessageBox::NoButton);
     box.setTextFormat(Qt::PlainText);
-    QPushButton *resume = survey.CanResume() ? box.addButton(QStringLiteral("Resume"), QMessageBox::AcceptRole) : nullptr;
+    QPushButton *resume = survey->CanResume() ? box.addButton(QStringLiteral("Resume"), QMessageBox::AcceptRole) : nullptr;
     QPushButton *overwrite = box.addButton(QStringLiteral("Overwrite"), QMessageBox::DestructiveRole);
     QPushButton *cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     box.setDefaultButton(resume ? resume : cancel);
     box.setEscapeButton(cancel);
     box.exec();
     if (resume && box.clickedButton() == resume)
-        StartResume(Job, plan, std::move(survey));
+        start = [plan, survey](TJobState &job) { StartResume(job, plan, std::move(*survey)); };
     else if (box.clickedButton() == overwrite)
-        StartRead(Job, plan);
+        start = [plan](TJobState &job) { StartRead(job, plan); };
     else
         return false;
     return true;
 }
 
-bool TMainForm::StartWriteJob(const TJobPlan &plan)
+bool TMainForm::StartWriteJob(const TJobPlan &plan, std::function<void(TJobState &)> &start)
 {
     // A confirmed file becomes the loaded source before anything else, also when the range
     // then refuses it: a later set-up whose dialog is cancelled must not fall back on an older
@@ -509,17 +483,17 @@ bool TMainForm::StartWriteJob(const TJobPlan &plan)
     const QString path = ChooseSourceFile();
     if (!path.isEmpty()) {
         // A file that fails to load leaves nothing loaded, rather than the older file's bytes.
-        Job.SourceData.clear();
+        sourceData_.clear();
         sourcePath_.clear();
-        Job.SourceData = LoadSourceFile(std::filesystem::path(path.toStdU16String()));
+        sourceData_ = LoadSourceFile(std::filesystem::path(path.toStdU16String()));
         sourcePath_ = QDir::toNativeSeparators(path);
     }
     // The command line shows the loaded bytes as text, up to the first zero byte.
-    Edit1->setText(QString::fromLatin1(Job.SourceData.c_str()));
-    CheckSourceData(plan, Job.SourceData.size());
+    Edit1->setText(QString::fromLatin1(sourceData_.c_str()));
+    CheckSourceData(plan, sourceData_.size());
     if (!ConfirmWrite(plan, path.isEmpty()))
         return false;
-    StartWrite(Job, plan, Job.SourceData);
+    start = [plan, data = sourceData_](TJobState &job) { StartWrite(job, plan, data); };
     return true;
 }
 

@@ -1,20 +1,20 @@
 #pragma once
 // The main window: the console, the job controls and the log. The controls carry the names
-// and places of the layout; the handlers bind them to the console and the job logic.
+// and places of the layout; the handlers bind them to the console and the job logic. The
+// drive's bytes and the job itself are handled by the job engine on the port's I/O thread;
+// the window sets jobs up, hands them over, and shows what the engine queues for it.
 
 #include "app/CommandHistory.h"
 #include "app/ErrorHandler.h"
-#include "app/SessionLog.h"
-#include "link/LogText.h"
-#include "link/ReceiveRules.h"
-#include "transfer/JobHost.h"
+#include "link/JobEngine.h"
 #include "transfer/JobSetup.h"
-#include "transfer/JobState.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QTimer>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 
 class QAction;
@@ -30,7 +30,7 @@ class QPushButton;
 class TForm1;
 class TSerialLink;
 
-class TMainForm : public QMainWindow, public TJobHost, public TReceiveTarget {
+class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
     explicit TMainForm(QWidget *parent = nullptr);
@@ -85,26 +85,22 @@ public:
     // The grid viewer, shown by "Redactor".
     TForm1 *Form1 = nullptr;
 
+    // The console and its job, on the port's I/O thread.
+    TJobEngine &Engine() { return *engine_; }
+    // The job as it stands now.
+    TJobView JobNow() const { return engine_->View(); }
     // What the drive has sent since the read job last emptied it, kept while the job awaits its dump.
-    std::string ReplyText;
-    // The transfer job.
-    TJobState Job;
+    std::string ReplyTextNow() const { return engine_->ReplyText(); }
+    // The write source loaded last: every byte of the file.
+    const std::string &SourceData() const { return sourceData_; }
 
-    // TJobHost: what the job steps use.
-    void SendCommand(const std::string &text) override;
-    void SendRaw(const std::string &text) override;
-    void AppendLog(const std::string &text) override;
-    void AppendLogLine(const std::string &text) override;
-    void ShowPosition(const std::string &track, const std::string &sector) override;
-    std::string BytesText() override;
-    void ShowMessage(const std::string &text) override;
-
-    // TReceiveTarget: what the receive rules use.
-    int JobMode() const override;
-    bool AwaitsDump() const override;
-    void AnswerReceived(std::string_view raw) override;
-    void Raspred() override;
-    void ShowReceived(std::string_view chunk) override;
+    // The log from the window's side: shown at once outside a job.
+    void AppendLog(const std::string &text);
+    void AppendLogLine(const std::string &text);
+    // Drive text for the log, as the console shows it.
+    void ShowReceived(std::string_view chunk);
+    // A modal box; returns when the user has closed it.
+    void ShowMessage(const std::string &text);
 
     void ShowCts(bool on);
     void ShowDsr(bool on);
@@ -134,7 +130,6 @@ private:
     void btnSendClick();
     void Edit1KeyPress();
     void btnClearClick();
-    void SerialLink1RxChar(int Count);
     void SerialLink1LinkLost(const QString &message);
     void Button1Click(); // "Enter T"
     void Button4Click(); // "Start"
@@ -149,28 +144,32 @@ private:
     TJobFields Fields() const;
     // Asked before a running job is ended for something else; false unless the user says Yes.
     bool AskStopJob(const QString &question);
-    // False when the user cancels over the range's existing track files.
-    bool StartReadJob(const TJobPlan &plan);
+    // The set-up the engine is to arm; false when the user cancels over the range's existing
+    // track files.
+    bool StartReadJob(const TJobPlan &plan, std::function<void(TJobState &)> &start);
     // False when the user does not confirm the write.
-    bool StartWriteJob(const TJobPlan &plan);
+    bool StartWriteJob(const TJobPlan &plan, std::function<void(TJobState &)> &start);
     // The source file the user picks; empty when cancelled.
     QString ChooseSourceFile();
 
-    // The log text and the position fields are shown at most every few milliseconds.
+    // What the engine queued is shown at most every few milliseconds.
     void ScheduleRefresh();
     void ShowPending();
+    // Text the window itself gave the log goes in at once outside a job.
     void Refresh();
+    void ShowSegment(const TLogSegment &segment);
     // Empties the log, text not yet shown included.
     void ClearLog();
+    // Empties the pane and what the window holds, after the engine has emptied its own queue.
+    void ClearShownLog();
 
-    TLogDecoder logDecoder_;
-    TReceiveRules receiveRules_;
-    QString pendingLog_;
-    std::string pendingTrack_, pendingSector_;
-    bool positionPending_ = false;
+    std::unique_ptr<TJobEngine> engine_;
+    std::deque<TLogSegment> held_; // taken from the engine, shown after the open box
+    bool boxOpen_ = false;         // a box of the engine's is open
     bool refreshPending_ = false;
     QString sourceFolder_; // where the file dialog opens next
     QString sourcePath_;   // the file whose bytes are loaded as the write source
+    std::string sourceData_; // its bytes
 
     // The Tools menu and the console's comforts (MainSessionLog.cpp, ConsoleComforts.cpp).
     void BuildTools();
@@ -180,12 +179,8 @@ private:
     void RefreshPorts();
     void SessionLog1Click();
     QString ChooseSessionLogFile();
-    // Every write to the port goes through here, so the session log sees what went out.
-    void PortWrite(const QByteArray &bytes);
-    // The pending log text from `from` on has just been added.
-    void LogShown(qsizetype from);
-    void LogCleared();
-    void SessionLogFailed();
+    // A line typed or Enter T's byte, through the engine, which refuses it during a job.
+    bool SendTyped(const QByteArray &bytes);
 
     // Job control: Stop, the error marker, the silent drive and the title (MainJobControl.cpp).
     void BuildJobTools();
@@ -199,10 +194,7 @@ private:
     void closeEvent(QCloseEvent *event) override;
     QTimer jobTimer_;
     QElapsedTimer jobClock_;   // since the job was armed
-    QElapsedTimer sincePrompt_; // since the drive's last prompt in a job
-    bool silenceLogged_ = false;
 
-    TSessionLog sessionLog_;
     TCommandHistory history_;
 };
 

@@ -36,11 +36,6 @@ std::unique_ptr<QSettings> Settings()
                                        QStringLiteral("Korvane"));
 }
 
-QString SecondsText(int ms)
-{
-    return QString::number(ms / 1000.0) + QStringLiteral(" s");
-}
-
 } // namespace
 
 void TMainForm::BuildJobTools()
@@ -53,7 +48,7 @@ void TMainForm::BuildJobTools()
     ErrorMarker1 = Tools->addAction(QStringLiteral("Error &Marker..."));
     ErrorMarker1->setObjectName(QStringLiteral("ErrorMarker1"));
     if (const auto settings = Settings(); settings->contains(kMarkerKey))
-        Job.Answer.SetMarker(settings->value(kMarkerKey).toString().toStdString());
+        engine_->SetMarker(settings->value(kMarkerKey).toString().toStdString());
     Bind(StopJob1, &QAction::triggered, &TMainForm::StopJob1Click);
     Bind(ErrorMarker1, &QAction::triggered, &TMainForm::ErrorMarker1Click);
     jobTimer_.setInterval(kJobTickMs);
@@ -64,13 +59,8 @@ void TMainForm::BuildJobTools()
 // is gone, would keep a polite stop waiting for ever.
 void TMainForm::StopJob1Click()
 {
-    if (Job.JobMode == 0)
-        return;
-    if (silenceLogged_ || !SerialLink1->PortConnected())
-        StopJobNow(Job, *this);
-    else
-        RequestStop(Job, *this);
-    ShowJobState();
+    engine_->Stop();
+    Refresh();
 }
 
 void TMainForm::ErrorMarker1Click()
@@ -80,12 +70,12 @@ void TMainForm::ErrorMarker1Click()
         this, QStringLiteral("Error Marker"),
         QStringLiteral("A line of the drive's answer to a job's command that begins with this text (any case)\n"
                        "is the drive refusing it. Leave it empty to turn the check off."),
-        QLineEdit::Normal, QString::fromStdString(Job.Answer.Marker()), &ok);
+        QLineEdit::Normal, QString::fromStdString(engine_->Marker()), &ok);
     if (!ok)
         return;
-    Job.Answer.SetMarker(marker.trimmed().toStdString());
+    engine_->SetMarker(marker.trimmed().toStdString());
     const auto settings = Settings();
-    settings->setValue(kMarkerKey, QString::fromStdString(Job.Answer.Marker()));
+    settings->setValue(kMarkerKey, QString::fromStdString(engine_->Marker()));
     settings->sync();
     if (settings->status() != QSettings::NoError)
         throw std::runtime_error("The error marker holds until Korvane ends; it could not be kept in "
@@ -96,7 +86,7 @@ bool TMainForm::ConfirmWrite(const TJobPlan &plan, bool loadedBefore)
 {
     ShowPending();
     const std::string question
-        = WriteQuestion(plan, sourcePath_.toStdString(), Job.SourceData.size(), loadedBefore);
+        = WriteQuestion(plan, sourcePath_.toStdString(), sourceData_.size(), loadedBefore);
     QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(),
                     QString::fromStdString(question), QMessageBox::Cancel);
     box.setTextFormat(Qt::PlainText);
@@ -109,11 +99,9 @@ bool TMainForm::ConfirmWrite(const TJobPlan &plan, bool loadedBefore)
 
 void TMainForm::JobStarted()
 {
-    if (Job.JobMode == 0)
+    if (!engine_->JobRunning())
         return;
     jobClock_.start();
-    sincePrompt_.start();
-    silenceLogged_ = false;
     jobTimer_.start();
     ShowJobState();
 }
@@ -122,44 +110,42 @@ void TMainForm::JobStarted()
 // what is going on and what ends it.
 void TMainForm::JobTick()
 {
-    if (Job.JobMode == 0) {
+    if (!engine_->JobRunning()) {
         jobTimer_.stop();
         ShowJobState();
         return;
     }
-    if (!silenceLogged_ && sincePrompt_.elapsed() >= DriveSilenceMs) {
-        silenceLogged_ = true;
-        AppendLogLine("The drive has not answered for " + SecondsText(DriveSilenceMs).toStdString()
-                      + "; Tools > Stop Job (Ctrl+.) ends the job");
-    }
+    engine_->Tick(DriveSilenceMs);
     ShowJobState();
 }
 
 void TMainForm::ShowJobState()
 {
+    const TJobView job = JobNow();
     QString title = QStringLiteral("Korvane");
-    if (Job.JobMode != 0) {
-        const std::int64_t done = std::int64_t{Job.SectorsPlanned} - Job.SectorsLeft;
+    if (job.JobMode != 0) {
+        const std::int64_t done = std::int64_t{job.SectorsPlanned} - job.SectorsLeft;
         title += QStringLiteral(" \u2014 ")
-                 + QString::fromStdString(JobProgressText(Job.JobMode == 2, done, Job.SectorsPlanned,
+                 + QString::fromStdString(JobProgressText(job.JobMode == 2, done, job.SectorsPlanned,
                                                           jobClock_.isValid() ? jobClock_.elapsed() : 0));
     } else if (SerialLink1->PortConnected()) {
         title += QStringLiteral(" \u2014 ") + SerialLink1->port() + QStringLiteral(", ") + cbBaudRate->currentText();
     }
     if (windowTitle() != title)
         setWindowTitle(title);
-    StopJob1->setEnabled(Job.JobMode != 0);
+    StopJob1->setEnabled(job.JobMode != 0);
 }
 
 // Closing the window ends the program; during a job that is asked first.
 void TMainForm::closeEvent(QCloseEvent *event)
 {
-    if (Job.JobMode != 0) {
+    if (engine_->JobRunning()) {
         if (!AskStopJob(QStringLiteral("A job is running. Stop it and close Korvane?"))) {
             event->ignore();
             return;
         }
-        RunHandler([this] { StopJobNow(Job, *this); });
+        RunHandler([this] { engine_->StopNow(); });
+        ShowPending();
     }
     QMainWindow::closeEvent(event);
 }

@@ -1,5 +1,5 @@
-// The main window's session log: the Tools menu and its command, and the hooks that hand the
-// log what the pane is given and what goes out on the port.
+// The main window's session log: the Tools menu and its command; the engine writes the log as
+// the pane is given its text and as bytes go out.
 #include "app/Main.h"
 
 #include "link/SerialLink.h"
@@ -26,14 +26,11 @@ void TMainForm::BuildTools()
 void TMainForm::SessionLog1Click()
 {
     QString error;
-    if (sessionLog_.Active()) {
-        if (!sessionLog_.Stop())
-            error = sessionLog_.Error();
-    } else if (const QString path = ChooseSessionLogFile(); !path.isEmpty()) {
-        if (!sessionLog_.Start(path))
-            error = sessionLog_.Error();
-    }
-    SessionLog1->setChecked(sessionLog_.Active());
+    if (engine_->SessionLogActive())
+        engine_->StopSessionLog(error);
+    else if (const QString path = ChooseSessionLogFile(); !path.isEmpty())
+        engine_->StartSessionLog(path, error);
+    SessionLog1->setChecked(engine_->SessionLogActive());
     if (!error.isEmpty())
         throw std::runtime_error(error.toStdString());
 }
@@ -50,32 +47,4 @@ QString TMainForm::ChooseSessionLogFile()
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().first();
-}
-
-void TMainForm::PortWrite(const QByteArray &bytes)
-{
-    SerialLink1->PortWriteText(bytes);
-    if (!sessionLog_.Sent(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))))
-        SessionLogFailed();
-}
-
-void TMainForm::LogShown(qsizetype from)
-{
-    if (sessionLog_.Active() && !sessionLog_.Shown(QStringView(pendingLog_).sliced(from)))
-        SessionLogFailed();
-}
-
-void TMainForm::LogCleared()
-{
-    if (!sessionLog_.Cleared())
-        SessionLogFailed();
-}
-
-// The console goes on; the box waits for the event loop, since a serial handler or a job step
-// may be the one that found the file unwritable.
-void TMainForm::SessionLogFailed()
-{
-    SessionLog1->setChecked(false);
-    const QString message = sessionLog_.Error();
-    QTimer::singleShot(0, qApp, [message] { ShowErrorBox(message); });
 }

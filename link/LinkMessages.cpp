@@ -34,3 +34,10 @@ QString PortWriteMessage(const QString &port, const QString &detail)
 {
     return QStringLiteral("Write to port %1 failed: %2").arg(port, detail);
 }
+
+QString WithFullStop(const QString &message)
+{
+    if (!message.isEmpty() && message.back().unicode() > u'.')
+        return message + QLatin1Char('.');
+    return message;
+}

@@ -10,3 +10,7 @@ QString PortSettingsMessage(const QString &port, int baud, const QString &detail
 QString PortOpenMessage(const QString &port, const QString &detail);
 QString PortWriteTimeoutMessage(const QString &port);
 QString PortWriteMessage(const QString &port, const QString &detail);
+
+// The message with a full stop appended when its last character comes after '.' in the
+// character table (a letter or a digit gets one; ".", "!" or ")" do not).
+QString WithFullStop(const QString &message);

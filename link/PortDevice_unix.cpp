@@ -1,4 +1,5 @@
-// The serial device on Linux: Qt SerialPort on a tty, with an advisory lock for exclusive use
+// The serial device on Linux: Qt SerialPort on a tty, owned by an I/O thread of the device's
+// own, where received bytes go straight to the receiver; an advisory lock for exclusive use,
 // and the descriptor tricks a pseudo-terminal and a hung-up line need.
 #include "link/PortDevice.h"
 
@@ -9,11 +10,21 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QSerialPort>
+#include <QThread>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <mutex>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/serial.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -73,208 +84,301 @@ bool deviceGone(int fd)
 
 } // namespace
 
+
 struct TPortDevice::Impl {
-    QSerialPort *port = nullptr; // a child of the device, so tests can find its descriptor
-    QString name;
+    Impl(TPortDevice *owner, TPortReceiver &receiver) : owner(owner), receiver(receiver) {}
+
+    TPortDevice *owner;
+    TPortReceiver &receiver;
+    QThread thread;               // the I/O thread: the port's notifiers and the receiver run here
+    QObject *home = nullptr;      // lives on the I/O thread, the port's parent
+    QSerialPort *port = nullptr;  // used on the I/O thread only
+    QString name;                 // set by Open before any other thread may write
+    std::atomic<bool> open {false}; // between Open and Close, also after a loss
+    std::atomic<int> fd {-1};     // the descriptor writes use; -1 once closed or gone
+    std::mutex writeLock;         // one write at a time; closing the descriptor waits for it
     serial_struct savedSerial {}; // the driver's settings before low latency was asked for
     bool restoreSerial = false;
+    bool closing = false;         // I/O thread: errors while closing are no loss
+    bool lossQueued = false;      // I/O thread: the loss is on its way to the owner
+
+    // Work handed to the I/O thread by call(): guarded by callLock.
+    std::mutex callLock;
+    std::condition_variable callDone;
+    std::deque<std::function<void()>> calls;
+
+    // Runs fn on the I/O thread and waits for it; an error it raises is raised here.
+    void call(const std::function<void()> &fn)
+    {
+        if (QThread::currentThread() == &thread) {
+            fn();
+            return;
+        }
+        std::exception_ptr error;
+        bool done = false;
+        {
+            const std::lock_guard<std::mutex> guard(callLock);
+            calls.push_back([&] {
+                try {
+                    fn();
+                } catch (...) {
+                    error = std::current_exception();
+                }
+                const std::lock_guard<std::mutex> finished(callLock);
+                done = true;
+                callDone.notify_all();
+            });
+        }
+        QMetaObject::invokeMethod(home, [this] { runCalls(); }, Qt::QueuedConnection);
+        std::unique_lock<std::mutex> wait(callLock);
+        callDone.wait(wait, [&] { return done; });
+        if (error)
+            std::rethrow_exception(error);
+    }
+    void runCalls()
+    {
+        for (;;) {
+            std::function<void()> next;
+            {
+                const std::lock_guard<std::mutex> guard(callLock);
+                if (calls.empty())
+                    return;
+                next = std::move(calls.front());
+                calls.pop_front();
+            }
+            next();
+        }
+    }
 
     // Asks the driver to pass received bytes on at once (a USB adapter's timer drops to
     // 1 ms). A device without the setting (a pseudo-terminal, some UARTs) is left as it is.
     void requestLowLatency()
     {
         serial_struct serial {};
-        if (::ioctl(fd(), TIOCGSERIAL, &serial) != 0 || (serial.flags & ASYNC_LOW_LATENCY))
+        if (::ioctl(fd, TIOCGSERIAL, &serial) != 0 || (serial.flags & ASYNC_LOW_LATENCY))
             return;
         savedSerial = serial;
         serial.flags |= ASYNC_LOW_LATENCY;
-        restoreSerial = ::ioctl(fd(), TIOCSSERIAL, &serial) == 0;
+        restoreSerial = ::ioctl(fd, TIOCSSERIAL, &serial) == 0;
     }
     void restoreLatency()
     {
         if (restoreSerial)
-            ::ioctl(fd(), TIOCSSERIAL, &savedSerial);
+            ::ioctl(fd, TIOCSSERIAL, &savedSerial);
         restoreSerial = false;
     }
-    bool closing = false;
-    bool lossQueued = false;
 
-    int fd() const { return int(port->handle()); }
-
-    // After a hang-up Qt's error text is a stale errno; say what happened instead.
-    [[noreturn]] void failWrite()
+    // I/O thread: gives up the descriptor, once no write is using it.
+    void closePort()
     {
-        if (deviceGone(fd()))
-            fail(PortLostMessage(name));
-        fail(PortWriteMessage(name, port->errorString()));
+        if (!port->isOpen())
+            return;
+        closing = true;
+        port->clear();
+        restoreLatency();
+        ::flock(int(port->handle()), LOCK_UN);
+        {
+            const std::lock_guard<std::mutex> guard(writeLock);
+            fd = -1;
+        }
+        port->close();
+        closing = false;
     }
 
-    // A pseudo-terminal answers modem ioctls with "Inappropriate ioctl for device".
-    bool noModemLines(bool ok)
+    // I/O thread. Qt 6.4 keeps a hung-up port "open" and floods ReadError: the port is closed
+    // here, from the event loop rather than inside Qt's notifier, and the owner told once.
+    void lose()
     {
-        const bool missing = !ok && port->error() == QSerialPort::UnsupportedOperationError;
-        if (port->error() != QSerialPort::NoError)
-            port->clearError();
-        return missing;
+        if (!lossQueued || !port->isOpen())
+            return;
+        closePort();
+        QMetaObject::invokeMethod(
+            owner,
+            [this] {
+                if (open)
+                    emit owner->Lost();
+            },
+            Qt::QueuedConnection);
+    }
+
+    // After a hang-up the errno of a write says little; say what happened instead.
+    [[noreturn]] void failWrite(int descriptor, int error) const
+    {
+        if (descriptor < 0 || deviceGone(descriptor))
+            fail(PortLostMessage(name));
+        fail(PortWriteMessage(name, QString::fromLocal8Bit(std::strerror(error))));
+    }
+
+    // A modem ioctl; false only when the device has no modem lines (a pseudo-terminal
+    // answers "Inappropriate ioctl for device").
+    bool lineRequest(unsigned long request, int *bits) const
+    {
+        const int descriptor = fd;
+        if (descriptor < 0 || ::ioctl(descriptor, request, bits) == 0)
+            return true;
+        return errno != ENOTTY && errno != EINVAL;
     }
 };
 
-TPortDevice::TPortDevice(QObject *parent) : QObject(parent), d(std::make_unique<Impl>())
+TPortDevice::TPortDevice(TPortReceiver &receiver, QObject *parent)
+    : QObject(parent), d(std::make_unique<Impl>(this, receiver))
 {
-    d->port = new QSerialPort(this);
-    connect(d->port, &QSerialPort::readyRead, this, &TPortDevice::DataArrived);
-    // Qt 6.4 keeps a hung-up port "open" and floods ReadError: tell the link once, from the
-    // event loop rather than inside Qt's notifier.
-    connect(d->port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
-        if (d->closing || d->lossQueued || !d->port->isOpen())
-            return;
-        switch (error) {
-        case QSerialPort::NoError:
-        case QSerialPort::UnsupportedOperationError:
-        case QSerialPort::TimeoutError:
-            return;
-        case QSerialPort::ReadError:
-        case QSerialPort::ResourceError:
-            break;
-        default:
-            if (!deviceGone(d->fd()))
+    d->thread.setObjectName(QStringLiteral("SerialIO"));
+    d->thread.start();
+    d->home = new QObject;
+    d->home->moveToThread(&d->thread);
+    d->call([this] {
+        d->port = new QSerialPort(d->home);
+        QObject::connect(d->port, &QSerialPort::readyRead, d->home, [this] {
+            const QByteArray chunk = d->port->readAll();
+            if (!chunk.isEmpty())
+                d->receiver.PortReceived(std::string_view(chunk.constData(), std::size_t(chunk.size())));
+        });
+        QObject::connect(d->port, &QSerialPort::errorOccurred, d->home, [this](QSerialPort::SerialPortError error) {
+            if (d->closing || d->lossQueued || !d->port->isOpen())
                 return;
-        }
-        d->lossQueued = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (d->lossQueued && d->port->isOpen())
-                    emit Lost();
-            },
-            Qt::QueuedConnection);
+            switch (error) {
+            case QSerialPort::NoError:
+            case QSerialPort::UnsupportedOperationError:
+            case QSerialPort::TimeoutError:
+                return;
+            case QSerialPort::ReadError:
+            case QSerialPort::ResourceError:
+                break;
+            default:
+                if (!deviceGone(int(d->port->handle())))
+                    return;
+            }
+            d->lossQueued = true;
+            QMetaObject::invokeMethod(d->home, [this] { d->lose(); }, Qt::QueuedConnection);
+        });
     });
 }
 
 TPortDevice::~TPortDevice()
 {
     Close();
+    d->call([this] {
+        delete d->home; // and the port with it
+        d->home = nullptr;
+    });
+    d->thread.quit();
+    d->thread.wait();
 }
 
 void TPortDevice::Open(const QString &name, int baud)
 {
-    QSerialPort &port = *d->port;
-    port.setPortName(name);
-    port.setBaudRate(baud);
-    port.setDataBits(QSerialPort::Data8);
-    port.setParity(QSerialPort::NoParity);
-    port.setStopBits(QSerialPort::OneStop);
-    port.setFlowControl(QSerialPort::NoFlowControl);
-    port.setReadBufferSize(0); // unlimited: the console's answer must never be dropped
-    if (!port.open(QIODevice::ReadWrite)) {
-        const QString message = openFailure(name, baud, port.error(), port.errorString());
-        if (port.isOpen())
+    d->call([&] {
+        QSerialPort &port = *d->port;
+        port.setPortName(name);
+        port.setBaudRate(baud);
+        port.setDataBits(QSerialPort::Data8);
+        port.setParity(QSerialPort::NoParity);
+        port.setStopBits(QSerialPort::OneStop);
+        port.setFlowControl(QSerialPort::NoFlowControl);
+        port.setReadBufferSize(0); // unlimited: the console's answer must never be dropped
+        if (!port.open(QIODevice::ReadWrite)) {
+            const QString message = openFailure(name, baud, port.error(), port.errorString());
+            if (port.isOpen())
+                port.close();
+            fail(message);
+        }
+        // Advisory lock on the open device: Qt's lock file only guards the same path string, and
+        // TIOCEXCL does not stop root.
+        if (::flock(int(port.handle()), LOCK_EX | LOCK_NB) != 0) {
             port.close();
-        fail(message);
-    }
-    // Advisory lock on the open device: Qt's lock file only guards the same path string, and
-    // TIOCEXCL does not stop root.
-    if (::flock(d->fd(), LOCK_EX | LOCK_NB) != 0) {
-        port.close();
-        fail(PortInUseMessage(name));
-    }
-    d->name = name;
-    d->lossQueued = false;
-    d->requestLowLatency();
+            fail(PortInUseMessage(name));
+        }
+        d->name = name;
+        d->lossQueued = false;
+        d->fd = int(port.handle());
+        d->requestLowLatency();
+    });
+    d->open = true;
     if (const QString advice = LatencyAdvice(name); !advice.isEmpty())
         emit Notice(advice);
 }
 
 void TPortDevice::Close()
 {
-    if (d->port->isOpen()) {
-        d->closing = true;
-        d->port->clear();
-        d->restoreLatency();
-        ::flock(d->fd(), LOCK_UN);
-        d->port->close();
-        d->closing = false;
-    }
-    d->lossQueued = false; // a loss still queued belongs to this port, not to the next one
+    if (!d->open)
+        return;
+    d->call([this] {
+        d->closePort();
+        d->lossQueued = false; // a loss still queued belongs to this port, not to the next one
+    });
+    d->open = false;
 }
 
 bool TPortDevice::IsOpen() const
 {
-    return d->port->isOpen();
+    return d->open;
 }
 
 bool TPortDevice::SetBaud(int baud)
 {
-    return d->port->setBaudRate(baud);
+    bool ok = false;
+    d->call([&] { ok = d->port->isOpen() && d->port->setBaudRate(baud); });
+    return ok;
 }
 
+// Straight to the descriptor, from whichever thread writes: QSerialPort's own path arms a
+// write notifier on its thread and waits in poll for every command.
 void TPortDevice::Write(const QByteArray &text, int timeoutMs)
 {
-    QSerialPort &port = *d->port;
-    qsizetype sent = 0;
-    // Straight to the device when nothing is queued: QSerialPort's own path arms a write
-    // notifier and waits in poll for every command, two more wake-ups of the event loop a prompt.
-    if (port.bytesToWrite() == 0) {
-        const ssize_t n = ::write(d->fd(), text.constData(), size_t(text.size()));
-        if (n > 0)
-            sent = n;
-        else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-            d->failWrite();
-    }
-    if (sent == text.size())
-        return;
-    // waitForBytesWritten() reads too and emits readyRead from inside; the link defers it.
-    if (port.write(text.constData() + sent, text.size() - sent) != text.size() - sent)
-        d->failWrite();
+    const std::lock_guard<std::mutex> guard(d->writeLock);
+    const int descriptor = d->fd;
+    if (descriptor < 0)
+        d->failWrite(descriptor, EIO);
     const QDeadlineTimer deadline(timeoutMs);
-    while (port.bytesToWrite() > 0) {
-        if (port.waitForBytesWritten(int(qMax<qint64>(deadline.remainingTime(), 0))))
+    const char *next = text.constData();
+    std::size_t left = std::size_t(text.size());
+    while (left > 0) {
+        const ssize_t n = ::write(descriptor, next, left);
+        if (n > 0) {
+            next += n;
+            left -= std::size_t(n);
             continue;
-        if (deadline.hasExpired()) {
-            port.clear(QSerialPort::Output); // the next write must not carry stale bytes
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+            d->failWrite(descriptor, errno);
+        const qint64 wait = deadline.remainingTime();
+        if (wait == 0) {
+            ::tcflush(descriptor, TCOFLUSH); // the next write must not carry stale bytes
             fail(PortWriteTimeoutMessage(d->name));
         }
-        d->failWrite();
+        pollfd ready {descriptor, POLLOUT, 0};
+        if (::poll(&ready, 1, int(wait)) < 0 && errno != EINTR)
+            d->failWrite(descriptor, errno);
+        if (ready.revents & (POLLERR | POLLNVAL))
+            d->failWrite(descriptor, EIO);
     }
-}
-
-QByteArray TPortDevice::Read(qint64 count)
-{
-    return d->port->read(count);
-}
-
-qint64 TPortDevice::BytesQueued() const
-{
-    return d->port->bytesAvailable();
 }
 
 bool TPortDevice::SetDtr(bool on)
 {
-    return !d->noModemLines(d->port->setDataTerminalReady(on));
+    int bits = TIOCM_DTR;
+    return d->lineRequest(on ? TIOCMBIS : TIOCMBIC, &bits);
 }
 
 bool TPortDevice::SetRts(bool on)
 {
-    return !d->noModemLines(d->port->setRequestToSend(on));
+    int bits = TIOCM_RTS;
+    return d->lineRequest(on ? TIOCMBIS : TIOCMBIC, &bits);
 }
 
 std::optional<int> TPortDevice::ModemStatus()
 {
-    QSerialPort &port = *d->port;
-    if (port.error() != QSerialPort::NoError)
-        port.clearError();
-    const QSerialPort::PinoutSignals s = port.pinoutSignals();
-    const bool ok = port.error() == QSerialPort::NoError;
-    if (d->noModemLines(ok))
+    int bits = 0;
+    if (!d->lineRequest(TIOCMGET, &bits))
         return std::nullopt;
-    if (!ok)
-        return 0;
-    return (s.testFlag(QSerialPort::ClearToSendSignal) ? 1 : 0) | (s.testFlag(QSerialPort::DataSetReadySignal) ? 2 : 0)
-           | (s.testFlag(QSerialPort::RingIndicatorSignal) ? 4 : 0)
-           | (s.testFlag(QSerialPort::DataCarrierDetectSignal) ? 8 : 0);
+    return ((bits & TIOCM_CTS) ? 1 : 0) | ((bits & TIOCM_DSR) ? 2 : 0) | ((bits & TIOCM_RNG) ? 4 : 0)
+           | ((bits & TIOCM_CAR) ? 8 : 0);
 }
 
-bool TPortDevice::LinesNeedPolling() const
+qintptr TPortDevice::NativeHandle() const
 {
-    return true;
+    return d->fd;
 }

@@ -1,5 +1,6 @@
 // The serial device on Windows, through the Win32 serial API: overlapped I/O, and a reader
-// thread of the device's own that waits for line events and queues what arrives.
+// thread of the device's own that waits for received data and hands each chunk to the
+// receiver right there.
 #include "link/PortDevice.h"
 
 #include "link/LinkMessages.h"
@@ -16,7 +17,9 @@
 
 namespace {
 
-constexpr DWORD kEventMask = EV_RXCHAR | EV_CTS | EV_DSR | EV_RLSD;
+// Received data alone: waking for the modem lines too costs several times a prompt's round
+// trip, and the link reads the lines on a timer.
+constexpr DWORD kEventMask = EV_RXCHAR;
 
 [[noreturn]] void fail(const QString &message)
 {
@@ -65,30 +68,29 @@ struct TOverlapped {
 } // namespace
 
 struct TPortDevice::Impl {
-    TPortDevice *owner = nullptr;
+    Impl(TPortDevice *owner, TPortReceiver &receiver) : owner(owner), receiver(receiver) {}
+
+    TPortDevice *owner;
+    TPortReceiver &receiver;
     HANDLE handle = INVALID_HANDLE_VALUE;
     HANDLE stop = nullptr;         // set to end the reader thread
     HANDLE portLock = nullptr;     // the named lock held while the port is open
     std::thread reader;
     QString name;
+    std::atomic<bool> open {false};
+    std::mutex writeLock;          // one write at a time
 
-    std::mutex lock;               // guards the three below
-    QByteArray inbox;              // received, not yet read by the link
-    bool dataNoticePending = false;
-    bool linesNoticePending = false;
     std::atomic<int> session {0};  // a notice of an earlier open is dropped
     std::atomic<bool> finished {false}; // the reader thread has returned
 
     void run(int id);
-    bool drain(OVERLAPPED &ov, int id);
+    bool drain(OVERLAPPED &ov);
     bool gone(int failures);
-    void notify(bool Impl::*pending, void (TPortDevice::*signal)(), int id);
     void notifyLost(int id);
 };
 
-// Waits for line events on an OVERLAPPED of its own (and for the stop event), reads what the
-// driver holds, and hands it to the GUI thread: one notice at a time, the next once the link
-// has taken the last.
+// Waits for received data on an OVERLAPPED of its own (and for the stop event), reads what
+// the driver holds and hands it to the receiver on this thread.
 void TPortDevice::Impl::run(int id)
 {
     TOverlapped wait, read;
@@ -127,12 +129,10 @@ void TPortDevice::Impl::run(int id)
             }
         }
         failures = 0;
-        if (!drain(read.ov, id)) {
+        if (!drain(read.ov)) {
             notifyLost(id);
             return;
         }
-        if (events & (EV_CTS | EV_DSR | EV_RLSD))
-            notify(&Impl::linesNoticePending, &TPortDevice::LinesChanged, id);
         if (WaitForSingleObject(stop, 0) == WAIT_OBJECT_0)
             return;
     }
@@ -150,9 +150,10 @@ bool TPortDevice::Impl::gone(int failures)
     return false;
 }
 
-// Reads everything the driver has queued; false when the device has gone.
-bool TPortDevice::Impl::drain(OVERLAPPED &ov, int id)
+// Reads everything the driver has queued, a chunk a read; false when the device has gone.
+bool TPortDevice::Impl::drain(OVERLAPPED &ov)
 {
+    QByteArray chunk;
     for (;;) {
         DWORD errors = 0;
         COMSTAT status {};
@@ -160,7 +161,7 @@ bool TPortDevice::Impl::drain(OVERLAPPED &ov, int id)
             return false;
         if (status.cbInQue == 0)
             return true;
-        QByteArray chunk(qsizetype(status.cbInQue), Qt::Uninitialized);
+        chunk.resize(qsizetype(status.cbInQue));
         DWORD got = 0;
         ResetEvent(ov.hEvent);
         if (!ReadFile(handle, chunk.data(), DWORD(chunk.size()), &got, &ov)) {
@@ -169,35 +170,8 @@ bool TPortDevice::Impl::drain(OVERLAPPED &ov, int id)
         }
         if (got == 0)
             return true;
-        chunk.truncate(qsizetype(got));
-        {
-            const std::lock_guard<std::mutex> guard(lock);
-            inbox += chunk;
-        }
-        notify(&Impl::dataNoticePending, &TPortDevice::DataArrived, id);
+        receiver.PortReceived(std::string_view(chunk.constData(), std::size_t(got)));
     }
-}
-
-// One notice of each kind on its way at a time; the link reads all that is queued anyway.
-void TPortDevice::Impl::notify(bool TPortDevice::Impl::*pending, void (TPortDevice::*signal)(), int id)
-{
-    {
-        const std::lock_guard<std::mutex> guard(lock);
-        if (this->*pending)
-            return;
-        this->*pending = true;
-    }
-    QMetaObject::invokeMethod(
-        owner,
-        [this, pending, signal, id] {
-            {
-                const std::lock_guard<std::mutex> guard(lock);
-                this->*pending = false;
-            }
-            if (id == session.load())
-                emit(owner->*signal)();
-        },
-        Qt::QueuedConnection);
 }
 
 void TPortDevice::Impl::notifyLost(int id)
@@ -211,9 +185,9 @@ void TPortDevice::Impl::notifyLost(int id)
         Qt::QueuedConnection);
 }
 
-TPortDevice::TPortDevice(QObject *parent) : QObject(parent), d(std::make_unique<Impl>())
+TPortDevice::TPortDevice(TPortReceiver &receiver, QObject *parent)
+    : QObject(parent), d(std::make_unique<Impl>(this, receiver))
 {
-    d->owner = this;
 }
 
 TPortDevice::~TPortDevice()
@@ -284,10 +258,10 @@ void TPortDevice::Open(const QString &name, int baud)
     d->handle = h;
     d->portLock = portLock;
     d->name = name;
-    d->inbox.clear();
     d->stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     const int id = ++d->session;
     d->finished = false;
+    d->open = true;
     d->reader = std::thread([this, id] { d->run(id); });
 }
 
@@ -307,18 +281,18 @@ void TPortDevice::Close()
     }
     d->reader.join();
     PurgeComm(d->handle, PURGE_RXCLEAR | PURGE_TXCLEAR | PURGE_RXABORT | PURGE_TXABORT);
+    d->open = false;
+    const std::lock_guard<std::mutex> guard(d->writeLock); // a write still on its way ends first
     CloseHandle(d->handle);
     CloseHandle(d->portLock);
     CloseHandle(d->stop);
     d->handle = INVALID_HANDLE_VALUE;
     d->stop = nullptr;
-    const std::lock_guard<std::mutex> guard(d->lock);
-    d->inbox.clear();
 }
 
 bool TPortDevice::IsOpen() const
 {
-    return d->handle != INVALID_HANDLE_VALUE;
+    return d->open;
 }
 
 bool TPortDevice::SetBaud(int baud)
@@ -333,6 +307,9 @@ bool TPortDevice::SetBaud(int baud)
 
 void TPortDevice::Write(const QByteArray &text, int timeoutMs)
 {
+    const std::lock_guard<std::mutex> guard(d->writeLock);
+    if (!d->open)
+        fail(PortLostMessage(d->name));
     TOverlapped write;
     DWORD sent = 0;
     if (!WriteFile(d->handle, text.constData(), DWORD(text.size()), &sent, &write.ov)) {
@@ -352,20 +329,6 @@ void TPortDevice::Write(const QByteArray &text, int timeoutMs)
         PurgeComm(d->handle, PURGE_TXCLEAR | PURGE_TXABORT);
         fail(PortWriteTimeoutMessage(d->name)); // the driver's own time-out cut it short
     }
-}
-
-QByteArray TPortDevice::Read(qint64 count)
-{
-    const std::lock_guard<std::mutex> guard(d->lock);
-    const QByteArray data = d->inbox.left(count);
-    d->inbox.remove(0, data.size());
-    return data;
-}
-
-qint64 TPortDevice::BytesQueued() const
-{
-    const std::lock_guard<std::mutex> guard(d->lock);
-    return d->inbox.size();
 }
 
 // A device without the lines refuses the call: not an error of the link.
@@ -388,7 +351,7 @@ std::optional<int> TPortDevice::ModemStatus()
            | ((status & MS_RLSD_ON) ? 8 : 0);
 }
 
-bool TPortDevice::LinesNeedPolling() const
+qintptr TPortDevice::NativeHandle() const
 {
-    return false;
+    return qintptr(d->handle);
 }

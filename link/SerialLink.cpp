@@ -9,17 +9,16 @@
 
 namespace {
 
-constexpr int kLinePollMs = 50;
+// The modem lines are read on a timer: nothing on the line waits for them.
+constexpr int kLinePollMs = 100;
 
 } // namespace
 
 TSerialLink::TSerialLink(QObject *parent)
-    : QObject(parent), m_port(new TPortDevice(this)), m_lineTimer(new QTimer(this))
+    : QObject(parent), m_port(new TPortDevice(*this, this)), m_lineTimer(new QTimer(this))
 {
     m_lineTimer->setInterval(kLinePollMs);
     connect(m_lineTimer, &QTimer::timeout, this, &TSerialLink::pollLines);
-    connect(m_port, &TPortDevice::DataArrived, this, &TSerialLink::deliver);
-    connect(m_port, &TPortDevice::LinesChanged, this, &TSerialLink::pollLines);
     connect(m_port, &TPortDevice::Lost, this, &TSerialLink::handleLoss);
     connect(m_port, &TPortDevice::Notice, this, &TSerialLink::Notice);
 }
@@ -27,6 +26,13 @@ TSerialLink::TSerialLink(QObject *parent)
 TSerialLink::~TSerialLink()
 {
     PortClose();
+}
+
+void TSerialLink::SetReceiver(TPortReceiver *receiver)
+{
+    if (m_port->IsOpen())
+        fail(QStringLiteral("The receiver of port %1 cannot change while it is open").arg(m_name));
+    m_receiver = receiver;
 }
 
 void TSerialLink::setPort(const QString &name)
@@ -59,13 +65,13 @@ bool TSerialLink::PortOpen()
         return true;
     if (m_name.isEmpty())
         fail(QStringLiteral("No port selected"));
-    m_port->Open(m_name, kBaudRates[m_baudIndex]);
     m_taken = m_announced = 0;
+    m_port->Open(m_name, kBaudRates[m_baudIndex]);
     m_modemLines = true;
     PortSetDtr(true);
     PortSetRts(true);
     m_lines = PortModemStatus();
-    if (m_modemLines && m_port->LinesNeedPolling())
+    if (m_modemLines)
         m_lineTimer->start();
     return true;
 }
@@ -78,6 +84,8 @@ bool TSerialLink::PortClose()
         PortSetRts(false);
         m_port->Close();
     }
+    const std::lock_guard<std::mutex> guard(m_inboxLock);
+    m_inbox.clear();
     m_taken = m_announced = 0;
     return true;
 }
@@ -93,9 +101,7 @@ void TSerialLink::PortWriteText(const QByteArray &text)
         fail(QStringLiteral("Port %1 is not open").arg(m_name));
     if (text.isEmpty())
         return;
-    // Data arriving while the write waits is delivered from the event loop afterwards.
-    m_writing = true;
-    const auto done = qScopeGuard([this] { m_writing = false; });
+    // Received data goes to its own thread meanwhile; nothing is delivered inside.
     m_port->Write(text, int(100 * text.size() + 1000));
 }
 
@@ -103,14 +109,17 @@ QByteArray TSerialLink::PortReadText(int count)
 {
     if (!m_port->IsOpen() || count <= 0)
         return {};
-    const QByteArray data = m_port->Read(count);
+    const std::lock_guard<std::mutex> guard(m_inboxLock);
+    const QByteArray data = m_inbox.left(count);
+    m_inbox.remove(0, data.size());
     m_taken += data.size();
     return data;
 }
 
 int TSerialLink::PortBytesQueued() const
 {
-    return m_port->IsOpen() ? int(m_port->BytesQueued()) : 0;
+    const std::lock_guard<std::mutex> guard(m_inboxLock);
+    return m_port->IsOpen() ? int(m_inbox.size()) : 0;
 }
 
 void TSerialLink::PortSetDtr(bool on)
@@ -140,6 +149,11 @@ bool TSerialLink::HasModemLines() const
     return m_modemLines;
 }
 
+qintptr TSerialLink::NativeHandle() const
+{
+    return m_port->NativeHandle();
+}
+
 // A device without modem lines (a pseudo-terminal) is asked no more.
 void TSerialLink::noModemLines()
 {
@@ -147,42 +161,48 @@ void TSerialLink::noModemLines()
     m_lineTimer->stop();
 }
 
+// I/O thread: straight to the receiver, or queued for RxChar with one delivery on its way.
+void TSerialLink::PortReceived(std::string_view chunk)
+{
+    if (m_receiver) {
+        m_receiver->PortReceived(chunk);
+        return;
+    }
+    {
+        const std::lock_guard<std::mutex> guard(m_inboxLock);
+        m_inbox.append(chunk.data(), qsizetype(chunk.size()));
+        if (m_deliveryQueued)
+            return;
+        m_deliveryQueued = true;
+    }
+    QMetaObject::invokeMethod(this, [this] { deliver(); }, Qt::QueuedConnection);
+}
+
 // One handler at a time. No new notice comes for data that arrived while a handler was
 // running (a modal box in it), so after each handler look again for what is new.
 void TSerialLink::deliver()
 {
+    {
+        const std::lock_guard<std::mutex> guard(m_inboxLock);
+        m_deliveryQueued = false;
+    }
     if (m_delivering)
         return; // the running loop below picks it up
-    if (m_writing) {
-        queueDelivery();
-        return;
-    }
     QPointer<TSerialLink> alive(this);
     m_delivering = true;
     const auto done = qScopeGuard([&] {
         if (alive)
             m_delivering = false;
     });
-    while (m_port->IsOpen() && m_port->BytesQueued() > 0 && m_taken + m_port->BytesQueued() > m_announced) {
-        m_announced = m_taken + m_port->BytesQueued();
-        emit RxChar(int(m_port->BytesQueued()));
+    for (;;) {
+        const int queued = PortBytesQueued();
+        if (!m_port->IsOpen() || queued <= 0 || m_taken + queued <= m_announced)
+            break;
+        m_announced = m_taken + queued;
+        emit RxChar(queued);
         if (!alive)
             return;
     }
-}
-
-void TSerialLink::queueDelivery()
-{
-    if (m_deliveryQueued)
-        return;
-    m_deliveryQueued = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_deliveryQueued = false;
-            deliver();
-        },
-        Qt::QueuedConnection);
 }
 
 // The device reports a loss from the event loop, once: close and tell the user.
@@ -196,12 +216,8 @@ void TSerialLink::handleLoss()
 
 void TSerialLink::pollLines()
 {
-    if (m_delivering || m_writing) {
-        // A device that reports changes itself reports each once: look again later.
-        if (!m_port->LinesNeedPolling())
-            QTimer::singleShot(kLinePollMs, this, &TSerialLink::pollLines);
-        return;
-    }
+    if (m_delivering)
+        return; // the next tick looks again
     QPointer<TSerialLink> alive(this);
     deliver(); // data that came before the line change goes first
     if (!alive || !m_port->IsOpen() || !m_modemLines)

@@ -1,14 +1,20 @@
 #pragma once
 // The serial port the console talks through: our own layer over the platform's serial device
-// (Qt SerialPort on Linux, the Win32 serial API on Windows). All calls and all signals are on
-// the GUI thread.
+// (Qt SerialPort on Linux, the Win32 serial API on Windows). Calls and signals are on the GUI
+// thread, but for PortConnected and PortWriteText, which the port's I/O thread may call too.
+//
+// Received bytes take one of two roads. With a receiver set (the console's job engine), each
+// chunk goes to it on the port's I/O thread as it is read, and nothing waits for the GUI.
+// Without one they are queued here and announced on the GUI thread by RxChar.
+
+#include "link/PortDevice.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <mutex>
 #include <stdexcept>
 
-class TPortDevice;
 class QTimer;
 
 // Raised by every operation that fails; the message is meant for the user as it stands.
@@ -17,7 +23,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-class TSerialLink : public QObject {
+class TSerialLink : public QObject, private TPortReceiver {
     Q_OBJECT
 public:
     // The rates the baud list offers, in its order; index 6 is 9600.
@@ -29,6 +35,9 @@ public:
 
     explicit TSerialLink(QObject *parent = nullptr);
     ~TSerialLink() override; // closes the port if it is open
+
+    // Where received chunks go on the I/O thread; null for RxChar. Set while the port is closed.
+    void SetReceiver(TPortReceiver *receiver);
 
     // The device path (Linux: "/dev/ttyUSB0", "/dev/pts/3"; Windows: "COM2"). Used at the next open.
     void setPort(const QString &name);
@@ -46,11 +55,12 @@ public:
     bool PortOpen();
     // Lowers DTR, then RTS, drops pending transfers, closes. True when closed.
     bool PortClose();
+    // Safe from any thread.
     bool PortConnected() const;
 
     // Blocks until every byte is written or 100 ms a byte plus 1000 ms have passed (raises
     // ESerialLink then). Never runs an RxChar handler inside: data arriving meanwhile is
-    // delivered from the event loop afterwards.
+    // delivered from the event loop afterwards. Safe from any thread.
     void PortWriteText(const QByteArray &text);
     // At most count bytes already received, oldest first; never waits.
     QByteArray PortReadText(int count);
@@ -65,6 +75,8 @@ public:
     int PortModemStatus();
     // False once the device has shown it has no modem lines (a pseudo-terminal).
     bool HasModemLines() const;
+    // The platform's handle of the open device, for tests.
+    qintptr NativeHandle() const;
 
 signals:
     // Count (at least 1) bytes are queued. Emitted one handler at a time, never re-entered;
@@ -82,13 +94,14 @@ signals:
     void Notice(const QString &text);
 
 private:
+    void PortReceived(std::string_view chunk) override;
     void deliver();
-    void queueDelivery();
     void pollLines();
     void handleLoss();
     void noModemLines();
     [[noreturn]] void fail(const QString &message) const;
 
+    TPortReceiver *m_receiver = nullptr;
     TPortDevice *m_port;
     QTimer *m_lineTimer;
     QString m_name;
@@ -96,8 +109,11 @@ private:
     bool m_modemLines = true;
     int m_lines = 0;               // last PortModemStatus() seen by the poll
     bool m_delivering = false;     // an RxChar handler is running
-    bool m_writing = false;        // inside PortWriteText
-    bool m_deliveryQueued = false;
-    qint64 m_taken = 0;            // bytes handed out by PortReadText since open
-    qint64 m_announced = 0;        // bytes received (taken + queued) when RxChar was last emitted
+
+    // Received bytes waiting for RxChar (no receiver set): filled on the I/O thread.
+    mutable std::mutex m_inboxLock;
+    QByteArray m_inbox;
+    bool m_deliveryQueued = false; // a delivery is on its way to the GUI thread
+    qint64 m_taken = 0;            // GUI thread: bytes handed out by PortReadText since open
+    qint64 m_announced = 0;        // GUI thread: bytes received (taken + queued) when RxChar was last emitted
 };

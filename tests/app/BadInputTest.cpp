@@ -84,7 +84,7 @@ TEST(BadInput, EveryFieldIsRefusedOrAcceptedAsTheSetUpRulesSay)
         QDir::setCurrent(folder);
         fill();
         window->cbCommand->setCurrentIndex(command);
-        EndJob(window->Job); // each try from an idle window, so Start asks nothing first
+        window->Engine().EndJob(); // each try from an idle window, so Start asks nothing first
         window->Button4->click();
         // An accepted set-up's "/2" is awaited, so that a slow line never lends it to the next try.
         if (*expected == '\0')
@@ -93,14 +93,14 @@ TEST(BadInput, EveryFieldIsRefusedOrAcceptedAsTheSetUpRulesSay)
         const QByteArray sent = drive.received().mid(before.size());
         if (*expected == '\0') {
             EXPECT_EQ(answerer.boxes.size(), boxes) << answerer.boxes.back().text.toStdString();
-            EXPECT_EQ(window->Job.JobMode, command + 1);
+            EXPECT_EQ(window->JobNow().JobMode, command + 1);
             EXPECT_EQ(sent, "/2\r");
         } else {
             ++refused;
             ASSERT_EQ(answerer.boxes.size(), boxes + 1);
             EXPECT_EQ(answerer.boxes.back().icon, QMessageBox::Critical);
             EXPECT_TRUE(answerer.boxes.back().text.contains(expected)) << answerer.boxes.back().text.toStdString();
-            EXPECT_EQ(window->Job.JobMode, 0);
+            EXPECT_EQ(window->JobNow().JobMode, 0);
             EXPECT_EQ(sent, "") << "nothing reaches the drive for a refused set-up";
         }
     };

@@ -137,7 +137,7 @@ TEST(Console, TypedCommandShowsTheDrivesAnswerAndPromptInTheLog)
     const QString log = LogText(*window);
     EXPECT_TRUE(log.startsWith("/2\n2>hello\n")) << log.toStdString();
     EXPECT_TRUE(log.contains("Error")) << "an unknown command gets an error line";
-    EXPECT_EQ(window->ReplyText, "") << "no job awaits a dump: nothing is kept";
+    EXPECT_EQ(window->ReplyTextNow(), "") << "no job awaits a dump: nothing is kept";
 
     window->btnClear->click();
     EXPECT_TRUE(LogText(*window).isEmpty());

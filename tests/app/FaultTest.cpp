@@ -60,13 +60,13 @@ TEST_F(Faults, DriveThatStopsAnsweringLeavesTheJobWaitingAndEveryLoggedSectorSto
         WaitQuiet(drive);
 
         EXPECT_TRUE(answerer.boxes.empty());
-        EXPECT_EQ(window->Job.JobMode, 1) << "the job waits";
+        EXPECT_EQ(window->JobNow().JobMode, 1) << "the job waits";
         bool timerRan = false;
         QTimer::singleShot(0, [&] { timerRan = true; });
         EXPECT_TRUE(WaitUntil([&] { return timerRan; }, 2000)) << "the window stays responsive";
         window->btnClear->click();
         EXPECT_TRUE(LogText(*window).isEmpty());
-        EXPECT_EQ(window->Job.JobMode, 1);
+        EXPECT_EQ(window->JobNow().JobMode, 1);
         stored = ReadFile("00_0000.trk");
         EXPECT_EQ(stored, Sectors(0, 0, 5)) << "five sectors logged Ok are in the file";
         ExpectMap(work_.filePath("00_0000.trk.map"), {}, {5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
@@ -86,7 +86,7 @@ TEST_F(Faults, WriteJobWithASilentDriveWaitsAndClosesCleanly)
     FillRange(*window, {"0", "0", "0", "0", "3"});
     StartJob(*window, 1);
     WaitQuiet(drive);
-    EXPECT_EQ(window->Job.JobMode, 2);
+    EXPECT_EQ(window->JobNow().JobMode, 2);
     EXPECT_EQ(LogText(*window).count("...Ok"), 1) << LogText(*window).toStdString();
     window.reset();
     QByteArray expected = image_;
@@ -113,7 +113,7 @@ TEST_F(Faults, LineLostMidJobShowsOneErrorClosesThePortAndKeepsTheFiles)
     EXPECT_FALSE(window->btnDisconnect->isEnabled());
     EXPECT_FALSE(window->Edit1->isEnabled());
     EXPECT_FALSE(window->SerialLink1->PortConnected());
-    EXPECT_EQ(window->Job.JobMode, 1) << "the job stays as it is";
+    EXPECT_EQ(window->JobNow().JobMode, 1) << "the job stays as it is";
 
     const int ok = LogText(*window).count("..Ok");
     EXPECT_GE(ok, 5);
@@ -149,7 +149,7 @@ TEST_F(Faults, PortWriteTimingOutInAJobStepEndsTheJob)
     EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Critical);
     EXPECT_TRUE(answerer.boxes[0].text.contains("the write job stopped at track 00000 head 0 sector 000"))
         << answerer.boxes[0].text.toStdString();
-    EXPECT_EQ(window->Job.JobMode, 0);
+    EXPECT_EQ(window->JobNow().JobMode, 0);
     const qsizetype sent = drive.received().size();
     Pump(500);
     EXPECT_EQ(drive.received().size(), sent) << "nothing more goes out";

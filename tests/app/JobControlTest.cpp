@@ -104,7 +104,7 @@ TEST_P(ErrorMarker, SetInTheToolsMenu)
     StartJob(*window, 0);
     ASSERT_TRUE(WaitUntil([&] { return !answerer.boxes.empty(); })) << LogText(*window).toStdString();
     EXPECT_EQ(answerer.boxes[0].text, GetParam().box);
-    EXPECT_EQ(TMainForm().Job.Answer.Marker(), GetParam().marker.toStdString()) << "the next run keeps it";
+    EXPECT_EQ(TMainForm().JobNow().Marker, GetParam().marker.toStdString()) << "the next run keeps it";
 }
 
 INSTANTIATE_TEST_SUITE_P(JobControl, ErrorMarker,
@@ -141,7 +141,7 @@ TEST_P(WriteRefused, StopsBeforeTheNextItem)
     ASSERT_EQ(answerer.boxes.size(), 1u);
     EXPECT_EQ(answerer.boxes[0].text, c.box);
     EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Critical);
-    EXPECT_EQ(window->Job.JobMode, 0);
+    EXPECT_EQ(window->JobNow().JobMode, 0);
     EXPECT_TRUE(drive.received().endsWith(c.sentTail)) << drive.received().right(40).toStdString();
     EXPECT_TRUE(LogText(*window).endsWith("\n" + c.box + "\n")) << "the log keeps why the job ended";
     EXPECT_EQ(ReadFile(imagePath_), ImageWith(2, data, c.written));
@@ -174,18 +174,22 @@ TEST_F(JobControl, StopEndsAReadOnceTheSectorBeingReadIsStored)
     ASSERT_TRUE(Connect(*window, drive.portPath()));
     FillRange(*window, {"0", "1", "0", "0", "3"});
     StartJob(*window, 0);
-    ASSERT_TRUE(WaitUntil([&] { return window->Job.SectorsStored >= 2; }));
-    const int stored = window->Job.SectorsStored;
-    const bool inFlight = window->Job.JobStep != 2; // its read command has gone out
+    ASSERT_TRUE(WaitUntil([&] { return window->JobNow().SectorsStored >= 2; }));
     EXPECT_TRUE(window->StopJob1->isEnabled());
     window->StopJob1->trigger();
-    ASSERT_TRUE(WaitUntil([&] { return window->Job.JobMode == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return window->JobNow().JobMode == 0; }));
     const qsizetype sent = drive.received().size();
     Pump(300);
 
+    // The job goes on while the click travels: where the stop came in is where the log has its
+    // line. The sector then on its way is stored once its read command has gone out (a dot).
+    const QString atStop = LogText(*window).section(QStringLiteral("Stopping:"), 0, 0);
+    const int stored = int(Count(atStop, "Ok\n"));
+    const bool inFlight = atStop.section(QLatin1Char('\n'), -2).contains(QLatin1Char('.'));
+    EXPECT_GE(stored, 2);
     const int expected = stored + (inFlight ? 1 : 0);
     EXPECT_TRUE(answerer.boxes.empty());
-    EXPECT_EQ(window->Job.SectorsStored, expected);
+    EXPECT_EQ(window->JobNow().SectorsStored, expected);
     EXPECT_EQ(drive.received().size(), sent) << "nothing is sent after the stop";
     EXPECT_FALSE(window->StopJob1->isEnabled());
     const QString log = LogText(*window);
@@ -203,7 +207,8 @@ TEST_F(JobControl, StopEndsAReadOnceTheSectorBeingReadIsStored)
 // has answered its write. The shortcut is the user's way to it.
 TEST_F(JobControl, StopEndsAWriteAtASectorBoundary)
 {
-    SimDrive drive(DriveArgs());
+    // Paced, so that the key press lands well inside the sector's data stream.
+    SimDrive drive(DriveArgs({"--latency-ms", "1"}));
     auto window = MakeWindow(drive.portPath());
     TModalAnswerer answerer;
     const QByteArray data = MakeRandomBytes(4 * 512, 6);
@@ -213,7 +218,7 @@ TEST_F(JobControl, StopEndsAWriteAtASectorBoundary)
     StartJob(*window, 1);
     // Inside the second sector's data stream (ByteIndex keeps its last value between sectors).
     ASSERT_TRUE(WaitUntil([&] {
-        const TJobState &job = window->Job;
+        const TJobView job = window->JobNow();
         return job.SectorsLeft == 3 && (job.JobStep == 5 || job.JobStep == 6) && job.ByteIndex > 100;
     }, 30000));
     if (QApplication::activeWindow() != window.get()) {
@@ -222,8 +227,8 @@ TEST_F(JobControl, StopEndsAWriteAtASectorBoundary)
     }
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), Qt::Key_Period,
                     Qt::ControlModifier);
-    ASSERT_TRUE(window->Job.StopRequested) << "Ctrl+. is Stop Job";
-    ASSERT_TRUE(WaitUntil([&] { return window->Job.JobMode == 0; }, 30000));
+    ASSERT_TRUE(window->JobNow().StopRequested) << "Ctrl+. is Stop Job";
+    ASSERT_TRUE(WaitUntil([&] { return window->JobNow().JobMode == 0; }, 30000));
     Pump(200);
 
     EXPECT_TRUE(answerer.boxes.empty());
@@ -253,10 +258,10 @@ TEST_F(JobControl, SilentDriveIsNamedOnceAndStopEndsTheJobAtOnce)
     ASSERT_TRUE(WaitUntil([&] { return LogText(*window).contains(notice); }, 10000)) << LogText(*window).toStdString();
     Pump(2500);
     EXPECT_EQ(Count(LogText(*window), notice), 1);
-    EXPECT_EQ(window->Job.JobMode, 1) << "a slow drive may still answer";
+    EXPECT_EQ(window->JobNow().JobMode, 1) << "a slow drive may still answer";
 
     window->StopJob1->trigger();
-    EXPECT_EQ(window->Job.JobMode, 0);
+    EXPECT_EQ(window->JobNow().JobMode, 0);
     Pump(50);
     EXPECT_TRUE(LogText(*window).endsWith("Read stopped: 2 sectors stored\n")) << LogText(*window).toStdString();
     EXPECT_EQ(ReadFile("00_0000.trk"), Sectors(0, 0, 2));
@@ -272,16 +277,16 @@ TEST_F(JobControl, ClosingTheWindowDuringAJobAsksFirst)
     ASSERT_TRUE(Connect(*window, drive.portPath()));
     FillRange(*window, {"0", "0", "0", "0", "3"});
     StartJob(*window, 0);
-    ASSERT_TRUE(WaitUntil([&] { return window->Job.SectorsStored == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return window->JobNow().SectorsStored == 2; }));
 
     answerer.choice = QStringLiteral("&No");
     window->close();
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->Job.JobMode, 1);
+    EXPECT_EQ(window->JobNow().JobMode, 1);
     answerer.choice = QStringLiteral("&Yes");
     window->close();
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(window->Job.JobMode, 0);
+    EXPECT_EQ(window->JobNow().JobMode, 0);
 
     ASSERT_EQ(answerer.boxes.size(), 2u);
     EXPECT_EQ(answerer.boxes[0].text, "A job is running. Stop it and close Korvane?");
@@ -313,7 +318,7 @@ TEST_F(JobControl, WriteAsksFirstAndCancelSendsNothing)
                                  + QDir::toNativeSeparators(source) + ", 4,096 bytes.");
     EXPECT_EQ(question.buttons, QStringList({"&Write", "Cancel"}));
     EXPECT_EQ(question.defaultButton, "Cancel");
-    EXPECT_EQ(window->Job.JobMode, 0);
+    EXPECT_EQ(window->JobNow().JobMode, 0);
     EXPECT_EQ(drive.received(), "\x1A") << "not even the level command goes out";
     EXPECT_EQ(ReadFile(imagePath_), image_);
     EXPECT_TRUE(answerer.boxes.empty());
@@ -332,7 +337,7 @@ TEST_F(JobControl, TitleShowsTheConnectionAndTheJobsProgress)
 
     FillRange(*window, {"0", "1", "0", "0", "3"});
     StartJob(*window, 0);
-    ASSERT_TRUE(WaitUntil([&] { return window->Job.SectorsStored >= 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return window->JobNow().SectorsStored >= 3; }));
     Pump(60);
     const QRegularExpression progress(QStringLiteral("^Korvane \u2014 Read [3-7] of 8 sectors, [3-8]\\d %, \\d+ s left$"));
     EXPECT_TRUE(progress.match(window->windowTitle()).hasMatch()) << window->windowTitle().toStdString();

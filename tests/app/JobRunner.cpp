@@ -15,20 +15,6 @@
 #include <io.h>
 #endif
 
-namespace {
-
-class TEchoingForm : public TMainForm {
-public:
-    void AppendLog(const std::string &text) override
-    {
-        TMainForm::AppendLog(text);
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        std::fflush(stdout);
-    }
-};
-
-} // namespace
-
 int main(int argc, char **argv)
 {
     if (argc < 7 || argc > 9)
@@ -46,7 +32,11 @@ int main(int argc, char **argv)
     const QString port = QString::fromLocal8Bit(argv[1]);
     OfferPorts(port);
 
-    TEchoingForm window;
+    TMainForm window;
+    window.Engine().SetLogTap([](std::string_view text) {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
+    });
     window.show();
     TModalAnswerer answerer;
     if (argc >= 8 && QLatin1String(argv[7]) != QLatin1String("-"))
@@ -62,6 +52,6 @@ int main(int argc, char **argv)
     }
     FillRange(window, {argv[2], argv[3], argv[4], argv[5], argv[6]});
     StartJob(window, 0);
-    WaitUntil([&] { return window.Job.JobMode == 0; }, 600000);
+    WaitUntil([&] { return window.JobNow().JobMode == 0; }, 600000);
     return 0;
 }

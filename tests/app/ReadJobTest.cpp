@@ -85,7 +85,7 @@ TEST_F(ReadJob, ThreeTracksFromMidTrackEqualTheImage)
     EXPECT_EQ(window->edTrack->text(), "00003");
     EXPECT_EQ(window->edEndTrack->text(), "00003");
     EXPECT_EQ(window->edStartSector->text(), "007");
-    EXPECT_EQ(window->Job.JobMode, 0);
+    EXPECT_EQ(window->JobNow().JobMode, 0);
 
     // What the drive received: "/2", then seek, read and display per sector, one per prompt.
     const QByteArray rx = drive.received();
@@ -149,7 +149,7 @@ TEST_F(ReadJob, RefusedSetUpSendsNothingAndArmsNothing)
     EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Critical);
     EXPECT_EQ(answerer.boxes[0].text.toStdString(),
               "Start track \"1g\" is not a hexadecimal number of 1 to 8 digits up to 7FFFFFFF.");
-    EXPECT_EQ(window->Job.JobMode, 0);
+    EXPECT_EQ(window->JobNow().JobMode, 0);
     EXPECT_TRUE(LogText(*window).startsWith("kept")) << "the log is not cleared";
     Pump(200);
     EXPECT_EQ(drive.received(), QByteArray()) << "nothing reaches the drive";
@@ -168,7 +168,7 @@ TEST_F(ReadJob, StartWithoutCommandAsksForOne)
     EXPECT_EQ(answerer.boxes[0].text, "Select command!");
     EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::NoIcon);
     EXPECT_TRUE(WaitUntil([&] { return drive.received() == QByteArray("\x1A/2\r"); }));
-    EXPECT_EQ(window->Job.JobMode, 0);
+    EXPECT_EQ(window->JobNow().JobMode, 0);
 }
 
 // Moving on to the next track starts that track at sector 0; the field still shows the sector
@@ -206,7 +206,7 @@ TEST_F(ReadJob, TrackFileThatCannotBeMadeEndsTheJobNamingIt)
     EXPECT_TRUE(answerer.boxes[0].text.contains("01_0002.trk.map.tmp")) << answerer.boxes[0].text.toStdString();
     EXPECT_TRUE(answerer.boxes[0].text.contains("the read job stopped with 2 sectors stored"))
         << answerer.boxes[0].text.toStdString();
-    EXPECT_EQ(window->Job.JobMode, 0);
+    EXPECT_EQ(window->JobNow().JobMode, 0);
     EXPECT_EQ(ReadFile(work_.filePath("01_0001.trk")), Expected(1, 6));
     QDir(work_.path()).rmdir("01_0002.trk.map.tmp");
 }
@@ -222,7 +222,7 @@ TEST_F(ReadJob, StartDuringAJobAsksAndOnlyYesRestarts)
     ASSERT_TRUE(Connect(*window, drive.portPath()));
     FillRange(*window, {"0", "0", "0", "0", "7"});
     StartJob(*window, 0);
-    ASSERT_TRUE(WaitUntil([&] { return window->Job.SectorsLeft == 7; })) << LogText(*window).toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return window->JobNow().SectorsLeft == 7; })) << LogText(*window).toStdString();
     Pump(100);
     const QByteArray sent = drive.received();
     const QByteArray stored = ReadFile(work_.filePath("00_0000.trk"));
@@ -235,8 +235,8 @@ TEST_F(ReadJob, StartDuringAJobAsksAndOnlyYesRestarts)
         EXPECT_EQ(answerer.boxes.back().text, "A job is running. Stop it and start the new one?");
         EXPECT_EQ(answerer.boxes.back().icon, QMessageBox::Question);
         Pump(100);
-        EXPECT_EQ(window->Job.JobMode, 1);
-        EXPECT_EQ(window->Job.SectorsLeft, 7);
+        EXPECT_EQ(window->JobNow().JobMode, 1);
+        EXPECT_EQ(window->JobNow().SectorsLeft, 7);
         EXPECT_EQ(drive.received(), sent) << "nothing sent";
         EXPECT_EQ(ReadFile(work_.filePath("00_0000.trk")), stored) << "the track file is kept";
     }
@@ -245,5 +245,5 @@ TEST_F(ReadJob, StartDuringAJobAsksAndOnlyYesRestarts)
     window->Button4->click();
     ASSERT_EQ(answerer.boxes.size(), 4u);
     EXPECT_TRUE(answerer.boxes[3].buttons.contains("Overwrite")) << answerer.boxes[3].text.toStdString();
-    EXPECT_EQ(window->Job.JobMode, 0) << "the running job was stopped";
+    EXPECT_EQ(window->JobNow().JobMode, 0) << "the running job was stopped";
 }

@@ -78,12 +78,12 @@ protected:
             if (stalledAfter >= 0)
                 return LogText(*window).count("..Ok") + LogText(*window).count("..Bad") >= stalledAfter;
             for (const TBoxSeen &box : answerer.boxes)
-                if (box.buttons.size() == 1 || (choice == "Cancel" && window->Job.JobMode == 0))
+                if (box.buttons.size() == 1 || (choice == "Cancel" && window->JobNow().JobMode == 0))
                     return true;
             return false;
         }, 60000)) << LogText(*window).right(300).toStdString();
         Pump(50);
-        return {answerer.boxes, LogText(*window), drive.received(), window->Job.JobMode};
+        return {answerer.boxes, LogText(*window), drive.received(), window->JobNow().JobMode};
     }
 
     void ExpectTrackFilesEqualTheImage()

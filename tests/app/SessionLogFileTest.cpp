@@ -1,6 +1,6 @@
 // The session log's file on its own: which line goes out when, how sent bytes become lines,
 // appending, and files that cannot be written. A fixed clock stands in for the time of day.
-#include "app/SessionLog.h"
+#include "link/SessionLog.h"
 
 #include "common/SimDrive.h"
 

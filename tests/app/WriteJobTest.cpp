@@ -101,7 +101,7 @@ TEST_F(WriteJob, TooLittleSourceDataIsRefusedBeforeAnythingIsSent)
     window->Button4->click();
     ASSERT_EQ(answerer.boxes.size(), 1u);
     EXPECT_EQ(answerer.boxes[0].text, "The source data holds 700 bytes, but 2 sectors need 1024 bytes.");
-    EXPECT_EQ(window->Job.JobMode, 0);
+    EXPECT_EQ(window->JobNow().JobMode, 0);
     Pump(200);
     EXPECT_TRUE(drive.received().isEmpty());
     EXPECT_EQ(ReadFile(imagePath_), image_);
@@ -118,17 +118,17 @@ TEST_F(WriteJob, CancelledDialogReusesTheBytesLoadedBefore)
     window->cbCommand->setCurrentIndex(1);
     window->Button4->setEnabled(true);
     window->Button4->click(); // port closed: the set-up runs, nothing is sent
-    EXPECT_EQ(window->Job.JobMode, 2);
+    EXPECT_EQ(window->JobNow().JobMode, 2);
     EXPECT_EQ(window->Edit1->text(), "ABC") << "shown up to the first zero byte";
-    EXPECT_EQ(window->Job.SourceData, std::string(data.constData(), data.size()));
+    EXPECT_EQ(window->SourceData(), std::string(data.constData(), data.size()));
 
     window->Edit1->clear();
     answerer.sourceFile.clear();
     window->Button4->click();
     EXPECT_EQ(answerer.fileDialogs, 2);
-    EXPECT_EQ(window->Job.JobMode, 2);
+    EXPECT_EQ(window->JobNow().JobMode, 2);
     EXPECT_EQ(window->Edit1->text(), "ABC");
-    EXPECT_EQ(window->Job.SourceData.size(), 512u);
+    EXPECT_EQ(window->SourceData().size(), 512u);
     // Reusing the earlier file is the user's choice: the question before the write names it.
     ASSERT_EQ(answerer.writeQuestions.size(), 2u);
     EXPECT_TRUE(answerer.writeQuestions[0].text.endsWith("\n\nSource file: " + source + ", 512 bytes."))
@@ -150,22 +150,22 @@ TEST_F(WriteJob, RefusedSourceFileStaysLoadedForACancelledDialog)
     window->cbCommand->setCurrentIndex(1);
     window->Button4->setEnabled(true);
     window->Button4->click(); // port closed: the set-up runs, nothing is sent
-    ASSERT_EQ(window->Job.JobMode, 2);
+    ASSERT_EQ(window->JobNow().JobMode, 2);
 
     const QByteArray shorter("short");
     WriteFile(work_.filePath("short.bin"), shorter);
     answerer.sourceFile = work_.filePath("short.bin");
     window->Button4->click();
     ASSERT_EQ(answerer.boxes.size(), 2u) << "asked to stop the armed job, then refused";
-    EXPECT_EQ(window->Job.JobMode, 0);
-    EXPECT_EQ(window->Job.SourceData, "short");
+    EXPECT_EQ(window->JobNow().JobMode, 0);
+    EXPECT_EQ(window->SourceData(), "short");
     EXPECT_EQ(window->Edit1->text(), "short");
 
     answerer.sourceFile.clear();
     window->Button4->click();
     ASSERT_EQ(answerer.boxes.size(), 3u) << "the short file is refused again, not the first one reused";
     EXPECT_EQ(answerer.boxes[2].text, "The source data holds 5 bytes, but 1 sectors need 512 bytes.");
-    EXPECT_EQ(window->Job.JobMode, 0);
+    EXPECT_EQ(window->JobNow().JobMode, 0);
 }
 
 TEST_F(WriteJob, FileDialogOpensInTheLastFolderAndLeavesNoFolderWatched)
@@ -196,5 +196,5 @@ TEST_F(WriteJob, NonDecimalBufferIsRefusedWithTheConversionMessage)
     ASSERT_EQ(answerer.boxes.size(), 1u);
     EXPECT_EQ(answerer.boxes[0].text, "'abc' is not a valid integer value.");
     EXPECT_EQ(answerer.fileDialogs, 0);
-    EXPECT_EQ(window->Job.JobMode, 0);
+    EXPECT_EQ(window->JobNow().JobMode, 0);
 }

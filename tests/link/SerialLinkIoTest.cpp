@@ -4,11 +4,11 @@
 #include "link/SerialLink.h"
 
 #include <QMessageBox>
-#include <QSerialPort>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include <poll.h>
 
 namespace {
 
@@ -35,11 +35,15 @@ protected:
                          [this](int count) { received += link.PortReadText(count); });
     }
 
-    // Until what the far end sent is readable on our side, without running the event loop.
+    // Until what the far end sent has been read on our side (the port's own thread reads it),
+    // without running the event loop.
     void waitInputPending()
     {
-        pollfd p{int(link.findChild<QSerialPort *>()->handle()), POLLIN, 0};
-        ASSERT_EQ(::poll(&p, 1, 5000), 1);
+        QElapsedTimer clock;
+        clock.start();
+        while (link.PortBytesQueued() == 0 && clock.elapsed() < 5000)
+            QThread::usleep(200);
+        ASSERT_GT(link.PortBytesQueued(), 0);
     }
 
     TPty pty;

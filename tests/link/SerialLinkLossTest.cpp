@@ -3,7 +3,6 @@
 #include "common/Pty.h"
 #include "link/SerialLink.h"
 
-#include <QSerialPort>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -28,11 +27,9 @@ TEST_P(SerialLinkLoss, ClosesOnceAndTheNextPortOpens)
     TSerialLink link;
     link.setPort(pty->slavePath());
     ASSERT_TRUE(link.PortOpen());
-    int errors = 0, lost = 0;
+    int lost = 0;
     QString message;
     bool connectedWhenTold = true;
-    QObject::connect(link.findChild<QSerialPort *>(), &QSerialPort::errorOccurred, &link,
-                     [&](QSerialPort::SerialPortError e) { errors += e != QSerialPort::NoError; });
     QObject::connect(&link, &TSerialLink::LinkLost, &link, [&](const QString &m) {
         ++lost;
         message = m;
@@ -56,8 +53,6 @@ TEST_P(SerialLinkLoss, ClosesOnceAndTheNextPortOpens)
     EXPECT_FALSE(link.PortConnected());
     runEventsFor(300);
     EXPECT_EQ(lost, 1);
-    // Qt keeps reporting the same read error in a loop until the port is closed.
-    EXPECT_LT(errors, 50);
 
     pty = std::make_unique<TPty>();
     link.setPort(pty->slavePath());

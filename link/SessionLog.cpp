@@ -1,4 +1,4 @@
-#include "app/SessionLog.h"
+#include "link/SessionLog.h"
 
 #include <QFileInfo>
 

@@ -1,0 +1,322 @@
+#include "link/JobEngine.h"
+
+#include "link/LinkMessages.h"
+#include "link/SerialLink.h"
+#include "transfer/Dispatcher.h"
+#include "transfer/JobSetup.h"
+
+#include <utility>
+
+namespace {
+
+QByteArray Bytes(const std::string &text)
+{
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string SecondsText(int ms)
+{
+    return QString::number(ms / 1000.0).toStdString() + " s";
+}
+
+} // namespace
+
+// The receive rules and the job's steps see the engine through this, with its lock held.
+class TJobEngine::THost : public TJobHost, public TReceiveTarget {
+public:
+    explicit THost(TJobEngine &engine) : e(engine) {}
+
+    void SendCommand(const std::string &text) override { e.Write(Bytes(text) + '\r'); }
+    void SendRaw(const std::string &text) override { e.Write(Bytes(text)); }
+    void AppendLog(const std::string &text) override { e.Log(text, true); }
+    void AppendLogLine(const std::string &text) override { e.LogLine(text); }
+    void ShowPosition(const std::string &track, const std::string &sector) override
+    {
+        TLogSegment &segment = e.Open();
+        segment.HasPosition = true;
+        segment.Track = track; // short strings: no allocation on a job's every prompt
+        segment.Sector = sector;
+        e.Notify();
+    }
+    std::string BytesText() override { return e.bytesText_; }
+    void ShowMessage(const std::string &text) override
+    {
+        e.PushBox(TLogSegment::TBox::Message, QString::fromStdString(text));
+    }
+
+    int JobMode() const override { return e.job_.JobMode; }
+    bool AwaitsDump() const override { return e.job_.JobMode == 1 && e.job_.JobStep == 4; }
+    void AnswerReceived(std::string_view raw) override { e.job_.Answer.Feed(raw); }
+    void Raspred() override { e.Prompt(); }
+    void ShowReceived(std::string_view chunk) override { e.Log(chunk, false); }
+
+private:
+    TJobEngine &e;
+};
+
+TJobEngine::TJobEngine(TSerialLink &link) : link_(link), host_(std::make_unique<THost>(*this)) {}
+
+TJobEngine::~TJobEngine() = default;
+
+void TJobEngine::SetNotify(std::function<void()> notify)
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    notify_ = std::move(notify);
+}
+
+void TJobEngine::SetLogTap(std::function<void(std::string_view)> tap)
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    tap_ = std::move(tap);
+}
+
+void TJobEngine::PortReceived(std::string_view chunk)
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    receiveRules_.Receive(chunk, crlf_, replyText_, *host_);
+}
+
+std::deque<TLogSegment> TJobEngine::TakeOutput()
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    notified_ = false;
+    return std::exchange(output_, {});
+}
+
+TJobView TJobEngine::View() const
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    return {job_.JobMode,      job_.JobStep,       job_.SectorsLeft,   job_.SectorsPlanned,
+            job_.SectorsStored, job_.ByteIndex,     job_.StopRequested, job_.Answer.Marker()};
+}
+
+bool TJobEngine::JobRunning() const
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    return job_.JobMode != 0;
+}
+
+std::string TJobEngine::ReplyText() const
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    return replyText_;
+}
+
+void TJobEngine::EndJob()
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    ::EndJob(job_);
+}
+
+void TJobEngine::Arm(const std::function<void(TJobState &)> &start, std::string bytesText)
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    if (start)
+        start(job_);
+    bytesText_ = std::move(bytesText);
+    itemSent_ = false;
+    refusalLogged_ = false;
+    silenceLogged_ = false;
+    lastPrompt_ = std::chrono::steady_clock::now();
+    job_.Answer.Expect("/2");
+    Write("/2\r");
+    ClearLogLocked();
+}
+
+bool TJobEngine::SendTyped(const QByteArray &bytes)
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    if (job_.JobMode != 0 && itemSent_) {
+        if (!refusalLogged_) {
+            refusalLogged_ = true;
+            LogLine("The line was not sent: a job is running, and Tools > Stop Job (Ctrl+.) ends it");
+        }
+        return false;
+    }
+    Write(bytes);
+    return true;
+}
+
+void TJobEngine::Stop()
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    if (job_.JobMode == 0)
+        return;
+    if (silenceLogged_ || !link_.PortConnected())
+        StopJobNow(job_, *host_);
+    else
+        RequestStop(job_, *host_);
+}
+
+void TJobEngine::StopNow()
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    if (job_.JobMode != 0)
+        StopJobNow(job_, *host_);
+}
+
+void TJobEngine::Tick(int silenceMs)
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    if (job_.JobMode == 0 || silenceLogged_
+        || std::chrono::steady_clock::now() - lastPrompt_ < std::chrono::milliseconds(silenceMs))
+        return;
+    silenceLogged_ = true;
+    LogLine("The drive has not answered for " + SecondsText(silenceMs) + "; Tools > Stop Job (Ctrl+.) ends the job");
+}
+
+void TJobEngine::AppendLog(const std::string &text)
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    Log(text, true);
+}
+
+void TJobEngine::AppendLogLine(const std::string &text)
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    LogLine(text);
+}
+
+void TJobEngine::ShowReceived(std::string_view chunk)
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    Log(chunk, false);
+}
+
+void TJobEngine::ClearLog()
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    ClearLogLocked();
+}
+
+void TJobEngine::SetCrLf(bool on)
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    crlf_ = on;
+}
+
+std::string TJobEngine::Marker() const
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    return job_.Answer.Marker();
+}
+
+void TJobEngine::SetMarker(std::string marker)
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    job_.Answer.SetMarker(std::move(marker));
+}
+
+bool TJobEngine::StartSessionLog(const QString &path, QString &error)
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    if (sessionLog_.Start(path))
+        return true;
+    error = sessionLog_.Error();
+    return false;
+}
+
+bool TJobEngine::StopSessionLog(QString &error)
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    if (sessionLog_.Stop())
+        return true;
+    error = sessionLog_.Error();
+    return false;
+}
+
+bool TJobEngine::SessionLogActive() const
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    return sessionLog_.Active();
+}
+
+// --- With the lock held -------------------------------------------------------------------
+
+// Nothing goes out while the port is closed; the session log sees what did.
+void TJobEngine::Write(const QByteArray &bytes)
+{
+    if (!link_.PortConnected())
+        return;
+    link_.PortWriteText(bytes);
+    if (job_.JobMode != 0)
+        itemSent_ = true;
+    if (!sessionLog_.Sent(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))))
+        SessionLogFailed();
+}
+
+void TJobEngine::Log(std::string_view text, bool tap)
+{
+    TLogSegment &segment = Open();
+    const qsizetype from = segment.Log.size();
+    decoder_.Append(text, segment.Log);
+    if (segment.Log.size() > from)
+        lineOpen_ = !segment.Log.endsWith(QLatin1Char('\n'));
+    if (sessionLog_.Active() && !sessionLog_.Shown(QStringView(segment.Log).sliced(from)))
+        SessionLogFailed();
+    if (tap && tap_)
+        tap_(text);
+    Notify();
+}
+
+// A whole line: it starts a line of its own when the log's last line is unfinished.
+void TJobEngine::LogLine(const std::string &text)
+{
+    Log((lineOpen_ ? "\r\n" : "") + text + "\r\n", true);
+}
+
+// A step that fails is shown once the step has returned; the log, and a session log with
+// it, keeps why a job ended.
+void TJobEngine::Prompt()
+{
+    lastPrompt_ = std::chrono::steady_clock::now();
+    silenceLogged_ = false;
+    const std::int32_t mode = job_.JobMode;
+    try {
+        ::Raspred(job_, replyText_, *host_);
+    } catch (const std::exception &error) {
+        const QString message = QString::fromStdString(error.what());
+        if (mode != 0 && job_.JobMode == 0)
+            LogLine(WithFullStop(message).toStdString());
+        PushBox(TLogSegment::TBox::Error, message);
+    }
+}
+
+void TJobEngine::ClearLogLocked()
+{
+    for (TLogSegment &segment : output_)
+        segment.Log.clear();
+    lineOpen_ = false;
+    if (!sessionLog_.Cleared())
+        SessionLogFailed();
+}
+
+TLogSegment &TJobEngine::Open()
+{
+    if (output_.empty() || output_.back().Box != TLogSegment::TBox::None)
+        output_.emplace_back();
+    return output_.back();
+}
+
+void TJobEngine::PushBox(TLogSegment::TBox box, const QString &text)
+{
+    TLogSegment &segment = Open();
+    segment.Box = box;
+    segment.BoxText = text;
+    Notify();
+}
+
+void TJobEngine::Notify()
+{
+    if (notified_ || !notify_)
+        return;
+    notified_ = true;
+    notify_();
+}
+
+// The console goes on; the window unchecks the command when it shows the box.
+void TJobEngine::SessionLogFailed()
+{
+    PushBox(TLogSegment::TBox::Error, sessionLog_.Error());
+    output_.back().SessionLogStopped = true;
+}

@@ -1,0 +1,141 @@
+#pragma once
+// The console and its job where the port's bytes arrive. Each chunk the drive sends is handled
+// on the port's I/O thread: the receive rules, the dispatcher and the job's steps run there,
+// and the next item goes out from there at once. The window only observes: what the log, the
+// position fields and the boxes are to show is queued here and taken by the GUI thread at its
+// own pace; the job never waits for it.
+//
+// One lock guards everything; every public call may come from any thread. The window sets a
+// job up on its own thread (fields, questions, dialogs) and hands it over armed.
+
+#include "link/LogText.h"
+#include "link/PortDevice.h"
+#include "link/ReceiveRules.h"
+#include "link/SessionLog.h"
+#include "transfer/JobHost.h"
+#include "transfer/JobState.h"
+
+#include <QString>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+class TSerialLink;
+
+// What the window shows next, in order: the log text, then the position fields, then a box
+// (if any), before the next segment.
+struct TLogSegment {
+    enum class TBox { None, Message, Error };
+    QString Log;
+    bool HasPosition = false;
+    std::string Track, Sector;
+    TBox Box = TBox::None;
+    QString BoxText;
+    bool SessionLogStopped = false; // the box says the session log could not be written
+};
+
+// The job as it stands, copied under the lock.
+struct TJobView {
+    std::int32_t JobMode = 0;
+    std::uint8_t JobStep = 0;
+    std::int32_t SectorsLeft = 0, SectorsPlanned = 0, SectorsStored = 0, ByteIndex = 0;
+    bool StopRequested = false;
+    std::string Marker;
+};
+
+class TJobEngine : public TPortReceiver {
+public:
+    explicit TJobEngine(TSerialLink &link);
+    ~TJobEngine() override;
+
+    // Called when output is queued and the window has not taken it yet: once until the next
+    // TakeOutput, on whichever thread queued it.
+    void SetNotify(std::function<void()> notify);
+    // Called with every text the log is given, as bytes, the moment it is given (tests and
+    // tools that follow the log from outside).
+    void SetLogTap(std::function<void(std::string_view)> tap);
+
+    // The port's I/O thread: one chunk as read.
+    void PortReceived(std::string_view chunk) override;
+
+    // What the window has not shown yet, oldest first.
+    std::deque<TLogSegment> TakeOutput();
+
+    TJobView View() const;
+    bool JobRunning() const;
+    std::string ReplyText() const;
+
+    // Set-up. EndJob closes a job's files and leaves it idle. Arm runs start on the job (a
+    // set-up of transfer/JobSetup.h; none for Start without a command), then sends the drive
+    // the level command and empties the log, all in one step so that no answer comes between.
+    void EndJob();
+    void Arm(const std::function<void(TJobState &)> &start, std::string bytesText);
+
+    // A line the user typed, or Enter T's byte. False, and nothing sent, while a job that has
+    // sent its first item runs: it would shift every later item by one. The log says so once.
+    bool SendTyped(const QByteArray &bytes);
+
+    // Stop Job: a drive that answers finishes what it is on; a silent one, or a closed port,
+    // ends the job at once.
+    void Stop();
+    // Ends the job where it stands, files final (closing the window).
+    void StopNow();
+    // Names a drive that has not answered a job for silenceMs, once per silence.
+    void Tick(int silenceMs);
+
+    // The log, from the window's side.
+    void AppendLog(const std::string &text);
+    void AppendLogLine(const std::string &text);
+    void ShowReceived(std::string_view chunk);
+    void ClearLog();
+
+    void SetCrLf(bool on);
+    std::string Marker() const;
+    void SetMarker(std::string marker);
+
+    // The session log, written as the log is given its text and as bytes go out.
+    bool StartSessionLog(const QString &path, QString &error);
+    bool StopSessionLog(QString &error);
+    bool SessionLogActive() const;
+
+private:
+    // What the receive rules and the job's steps call, with the lock held.
+    class THost;
+    friend class THost;
+
+    void Write(const QByteArray &bytes);
+    // Text for the log; tap: also for the log tap (the drive's own text is not).
+    void Log(std::string_view text, bool tap);
+    void LogLine(const std::string &text);
+    void Prompt();
+    void ClearLogLocked();
+    TLogSegment &Open();
+    void PushBox(TLogSegment::TBox box, const QString &text);
+    void Notify();
+    void SessionLogFailed();
+
+    TSerialLink &link_;
+    std::unique_ptr<THost> host_;
+    mutable std::mutex lock_;
+    std::function<void()> notify_;
+    std::function<void(std::string_view)> tap_;
+    bool notified_ = false;
+
+    TJobState job_;
+    std::string replyText_;
+    TReceiveRules receiveRules_;
+    bool crlf_ = true;
+    std::string bytesText_ = "512";
+    bool itemSent_ = false;     // the running job has sent an item
+    bool refusalLogged_ = false; // the log has said a typed line was not sent
+    std::chrono::steady_clock::time_point lastPrompt_;
+    bool silenceLogged_ = false;
+
+    TLogDecoder decoder_;
+    bool lineOpen_ = false; // the log's last line is not finished
+    std::deque<TLogSegment> output_;
+    TSessionLog sessionLog_;
+};
