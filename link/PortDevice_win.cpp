@@ -117,8 +117,9 @@ void TPortDevice::Impl::run(int id)
                 GetOverlappedResult(handle, &wait.ov, &ignored, TRUE);
                 return;
             }
+            // Wine may signal the event a moment before it stores the result: wait for it.
             DWORD ignored = 0;
-            if (!GetOverlappedResult(handle, &wait.ov, &ignored, FALSE)) {
+            if (!GetOverlappedResult(handle, &wait.ov, &ignored, TRUE)) {
                 if (WaitForSingleObject(stop, 0) == WAIT_OBJECT_0)
                     return;
                 if (gone(++failures)) {
@@ -322,7 +323,7 @@ void TPortDevice::Write(const QByteArray &text, int timeoutMs)
             PurgeComm(d->handle, PURGE_TXCLEAR | PURGE_TXABORT); // the next write must not carry stale bytes
             fail(PortWriteTimeoutMessage(d->name));
         }
-        if (!GetOverlappedResult(d->handle, &write.ov, &sent, FALSE))
+        if (!GetOverlappedResult(d->handle, &write.ov, &sent, TRUE))
             fail(PortWriteMessage(d->name, systemMessage(GetLastError())));
     }
     if (sent != DWORD(text.size())) {
