@@ -2,6 +2,7 @@
 
 #include "transfer/HexCodec.h"
 #include "transfer/ReadSequence.h"
+#include "transfer/TrackOutput.h"
 #include "transfer/WriteSequence.h"
 
 #include <stdexcept>
@@ -14,17 +15,15 @@ std::string WritePosition(std::int32_t track, std::int32_t head, std::int32_t se
 }
 
 // A step that failed half-way is never run again by the next prompt: a read would wait at a
-// step nobody answers, a write would send a data byte twice. The job ends where it is.
+// step nobody answers, a write would send a data byte twice. The job ends where it is, a read
+// once its writer has finished with what it was given.
 std::string StopFailedJob(TJobState &job, std::int32_t mode, const std::string &cause)
 {
     job.JobMode = 0;
-    try {
-        job.TrackFile.Close();
-    } catch (const std::exception &) {
-        // the cause comes first; a close that fails too adds nothing the user can act on
-    }
+    // The cause comes first; a writer that fails too adds nothing the user can act on.
+    CloseTrackOutput(job);
     if (mode == 1)
-        return cause + "; the read job stopped with " + std::to_string(job.SectorsStored) + " sectors stored";
+        return ReadJobFailure(job, cause);
     return cause + "; the write job stopped at " + WritePosition(job.CurTrack, job.HeadNo, job.CurSector);
 }
 
@@ -115,8 +114,10 @@ void StopJobNow(TJobState &job, TJobHost &host)
     const std::int32_t mode = job.JobMode;
     job.JobMode = 0;
     if (mode == 1) {
-        job.TrackFile.Close();
+        const std::string failure = CloseTrackOutput(job);
         host.AppendLogLine("Read stopped: " + std::to_string(job.SectorsStored) + " sectors stored");
+        if (!failure.empty())
+            throw std::runtime_error(ReadJobFailure(job, failure));
     } else if (mode == 2) {
         host.AppendLogLine("Write stopped: " + std::to_string(job.SectorsWritten)
                            + " sectors written; the drive had not answered at "

@@ -6,12 +6,16 @@
 
 // Runs one step of the job's sequence for one prompt of the drive. The drive's answer to the
 // item sent before (job.Answer) is read first: an error line ends a write job, and makes the
-// sector a read job is on a bad one.
+// sector a read job is on a bad one. A step that fails ends the job (JobMode 0) and raises
+// std::runtime_error saying why and what was kept; so does a read job's track writer that failed
+// since (TrackWriter.h), at the next prompt.
 void Raspred(TJobState &job, std::string &replyText, TJobHost &host);
 
 // Asks the running job to stop at its next safe point: a read once the sector being read is
 // stored, a write once the drive has answered the "w" of the sector being written.
 void RequestStop(TJobState &job, TJobHost &host);
-// Ends the job where it stands, for a drive that no longer answers: the track file is closed,
-// its map holding every sector stored.
+// Ends the job where it stands, for a drive that no longer answers: once the track writer has
+// committed every sector handed to it, the track file is closed, its map holding every sector
+// stored. A write that failed and that no prompt has reported yet is raised then, as Raspred
+// raises it, after the job has ended.
 void StopJobNow(TJobState &job, TJobHost &host);

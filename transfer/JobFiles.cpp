@@ -90,6 +90,11 @@ std::string TrackFileName(std::int32_t head, std::int32_t track)
     return HexText(head, 2) + "_" + HexText(track, 4) + ".trk";
 }
 
+std::string MapFileName(const std::string &trackFileName)
+{
+    return trackFileName + ".map";
+}
+
 std::string LoadSourceFile(const std::filesystem::path &path)
 {
     std::ifstream in(path, std::ios::binary);

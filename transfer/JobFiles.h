@@ -9,7 +9,8 @@
 #include <string_view>
 
 // The output file of one track. Each write reaches the OS before it returns, so a sector
-// that has been logged as stored survives even a killed process.
+// that has been logged as stored survives even a killed process. A read job writes it on its
+// track writer's thread (TrackWriter.h).
 class TTrackFile {
 public:
     TTrackFile() = default;
@@ -38,6 +39,8 @@ private:
 
 // "<head, 2 hex digits>_<track, 4 hex digits>.trk", more digits when the value needs them.
 std::string TrackFileName(std::int32_t head, std::int32_t track);
+// The sector map beside a track file: "<track file>.map".
+std::string MapFileName(const std::string &trackFileName);
 
 // Every byte of the file. Raises std::runtime_error naming the file and the reason.
 std::string LoadSourceFile(const std::filesystem::path &path);

@@ -104,7 +104,8 @@ void CheckSourceData(const TJobPlan &plan, std::size_t sourceSize)
 void EndJob(TJobState &job)
 {
     job.JobMode = 0;
-    job.TrackFile.Close();
+    if (const std::string failure = CloseTrackOutput(job); !failure.empty())
+        throw std::runtime_error(ReadJobFailure(job, failure));
 }
 
 namespace {
@@ -126,6 +127,14 @@ void TakeRange(TJobState &job, const TJobPlan &plan)
     job.ItemSector = plan.CurSector;
 }
 
+// A set-up that failed leaves the job idle and its writer without a track; the failure is the
+// one being raised.
+void Disarm(TJobState &job)
+{
+    job.JobMode = 0;
+    job.TrackWriter.Finish();
+}
+
 } // namespace
 
 void StartRead(TJobState &job, const TJobPlan &plan)
@@ -138,8 +147,9 @@ void StartRead(TJobState &job, const TJobPlan &plan)
     job.ResumeMaps.clear();
     try {
         InitSaveTrack(job);
+        AwaitTrackOutput(job);
     } catch (...) {
-        EndJob(job);
+        Disarm(job);
         throw;
     }
     job.LastRead = Wrap(std::int64_t{job.CurSector} - 1);
@@ -164,8 +174,9 @@ void StartResume(TJobState &job, const TJobPlan &plan, TTrackSurvey survey)
     try {
         InitSaveTrack(job);
         MoveToSectorToRead(job);
+        AwaitTrackOutput(job);
     } catch (...) {
-        EndJob(job);
+        Disarm(job);
         throw;
     }
     job.LastRead = Wrap(std::int64_t{job.CurSector} - 1);

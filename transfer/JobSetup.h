@@ -39,10 +39,12 @@ TJobPlan PlanWrite(const TJobFields &fields);
 std::int64_t SourceBytesNeeded(const TJobPlan &plan);
 void CheckSourceData(const TJobPlan &plan, std::size_t sourceSize);
 
-// Closes a running job's track file and leaves the job idle.
+// Leaves the job idle once its track writer has committed everything handed to it and closed
+// the track file. A write that failed and that no prompt has reported yet is raised then, with
+// what was kept, the job idle.
 void EndJob(TJobState &job);
-// Arms a read job of the whole range: creates the first track's file and map. Raises, leaving
-// the job idle, when they cannot be created.
+// Arms a read job of the whole range: creates the first track's file and map, waiting for the
+// writer. Raises, leaving the job idle, when they cannot be created.
 void StartRead(TJobState &job, const TJobPlan &plan);
 // Arms a read job that goes on with the existing files of the range the survey found: it
 // reads only the sectors their maps do not hold as good, each at its own offset. Raises,
@@ -50,5 +52,5 @@ void StartRead(TJobState &job, const TJobPlan &plan);
 void StartResume(TJobState &job, const TJobPlan &plan, TTrackSurvey survey);
 // Arms a write job on the given source bytes (already checked against the plan).
 void StartWrite(TJobState &job, const TJobPlan &plan, std::string sourceData);
-// Opens the files of the current track and head (TrackOutput.h); the next prompt performs step 1.
+// Has the files of the current track and head opened (TrackOutput.h); the next prompt performs step 1.
 void InitSaveTrack(TJobState &job);

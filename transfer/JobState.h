@@ -5,6 +5,7 @@
 #include "transfer/DriveAnswer.h"
 #include "transfer/JobFiles.h"
 #include "transfer/SectorMap.h"
+#include "transfer/TrackWriter.h"
 
 #include <cstdint>
 #include <map>
@@ -26,8 +27,11 @@ struct TJobState {
     std::int32_t ByteIndex = 0;   // write: 1-based index of the next byte within the sector
     std::int32_t DataOffset = 0;  // write: offset in SourceData of the current sector
     std::string SourceData;       // write: every byte of the source file
-    TTrackFile TrackFile;         // read: the current track's file
-    TSectorMap TrackMap;          // read: the current track's sector map, as its map file holds it
+    // Read: the current track's files, written on the writer's own thread.
+    TTrackWriter TrackWriter;
+    // Read: the current track's sector map as the track was opened: the job reads the sectors it
+    // does not hold as good. The writer keeps the map that goes on disk.
+    TSectorMap TrackMap;
     // Read: the maps of the existing track files a resumed job goes on with, by track; a track
     // leaves it when the job reaches it.
     std::map<std::int32_t, TSectorMap> ResumeMaps;
@@ -35,7 +39,9 @@ struct TJobState {
     // Read: the sector whose read command went out last, which edStartSector shows; a track
     // change moves CurSector on without making this one less.
     std::int32_t LastRead = 0;
-    std::int32_t SectorsStored = 0; // read: sectors this job has put into track files
+    // Read: sectors this job has handed to the track writer; once the writer has finished, the
+    // sectors the maps on disk name.
+    std::int32_t SectorsStored = 0;
     std::int32_t SectorsPlanned = 0; // what SectorsLeft was when the job was armed
     std::int32_t SectorsWritten = 0; // write: sectors whose "w" the drive has answered without error
     // The drive's answer to the item sent last; its error marker is the user's setting.

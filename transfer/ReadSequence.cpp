@@ -5,26 +5,33 @@
 #include "transfer/TrackOutput.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace {
 
+// The files are final before the box says how the job went.
 void Epilogue(TJobState &job, TJobHost &host)
 {
     // The sector field shows the sector whose read command went out last.
     host.ShowPosition(HexText(job.CurTrack, 5), HexText(job.LastRead, 3));
     if (job.SectorsLeft == 0) {
-        job.TrackFile.Close();
         job.JobMode = 0;
+        if (const std::string failure = CloseTrackOutput(job); !failure.empty())
+            throw std::runtime_error(failure);
         host.ShowMessage(job.BadSectors == 0
                              ? std::string("Good read")
                              : "Read done: " + std::to_string(job.BadSectors) + " bad sectors");
     }
 }
 
-void Seek(TJobState &job, TJobHost &host)
+void SendSeek(TJobState &job, TJobHost &host)
 {
     host.SendCommand("s" + HexText(job.CurTrack, 5) + "," + HexText(job.HeadNo, 1));
     job.JobStep = 2;
+}
+
+void LogSeek(TJobState &job, TJobHost &host)
+{
     host.AppendLog("Read track:" + HexText(job.CurTrack, 5) + " head:" + HexText(job.HeadNo, 1)
                    + " sector:" + HexText(job.CurSector, 3));
     Epilogue(job, host);
@@ -33,52 +40,64 @@ void Seek(TJobState &job, TJobHost &host)
 // The track file is closed with its map final: every sector stored is in both.
 void StopRead(TJobState &job, TJobHost &host)
 {
-    job.TrackFile.Close();
     job.JobMode = 0;
+    if (const std::string failure = CloseTrackOutput(job); !failure.empty())
+        throw std::runtime_error(failure);
     host.AppendLogLine("Read stopped: " + std::to_string(job.SectorsStored) + " sectors stored");
 }
 
 // A dump that is not exactly the sector's digits is a bad sector, and so is one the drive
 // answered with an error line: a dump shown after a failed seek or read is the buffer's old
 // contents. Its place in the file is kept with zero bytes, so every later sector stays at its
-// offset, and the log says so. The sector map hears of the sector only once its bytes are in
-// the file.
+// offset, and the log says so. The sector goes to the writer and the next seek out at once; the
+// log names the sector's verdict only once its bytes are in the file, so a killed program
+// keeps every sector it logged.
 void Store(TJobState &job, std::string &replyText, TJobHost &host)
 {
     const std::int32_t bytes = StrToInt(host.BytesText());
     const std::string hex = ExtractDumpHex(replyText, bytes);
     const bool good = job.SectorError.empty() && IsCompleteDump(hex, bytes);
     const std::int32_t sector = Wrap(std::int64_t{job.CurSector} - 1); // the one whose read went out last
-    job.TrackFile.WriteAt(SectorOffset(job, sector),
-                          good ? HexToBytes(hex) : std::string(static_cast<std::size_t>(std::max(bytes, 0)), '\0'));
-    RecordSector(job, sector, good ? TSectorMap::kGood : TSectorMap::kBad);
+    StoreSector(job, sector,
+                good ? HexToBytes(hex) : std::string(static_cast<std::size_t>(std::max(bytes, 0)), '\0'),
+                good ? TSectorMap::kGood : TSectorMap::kBad);
     job.SectorsStored = Wrap(std::int64_t{job.SectorsStored} + 1);
 
     job.SectorsLeft = Wrap(std::int64_t{job.SectorsLeft} - 1);
     job.JobStep = 1;
     if (!good)
         ++job.BadSectors;
-    host.AppendLog(good ? std::string("Ok\r\n")
-                        : job.SectorError.empty() ? std::string("Bad\r\n") : "Bad " + job.SectorError + "\r\n");
+    const std::string verdict = good                     ? std::string("Ok\r\n")
+                                : job.SectorError.empty() ? std::string("Bad\r\n")
+                                                          : "Bad " + job.SectorError + "\r\n";
     job.SectorError.clear();
 
     // A stop comes after the sector's answer is handled, before the next track's files are made.
-    if (job.StopRequested && job.SectorsLeft != 0)
+    if (job.StopRequested && job.SectorsLeft != 0) {
+        AwaitSectorStored(job);
+        host.AppendLog(verdict);
         return StopRead(job, host);
+    }
     MoveToSectorToRead(job);
-    Seek(job, host);
+    SendSeek(job, host);
+    AwaitSectorStored(job);
+    host.AppendLog(verdict);
+    LogSeek(job, host);
 }
 
 } // namespace
 
 void ReadStep(TJobState &job, std::string &replyText, TJobHost &host)
 {
+    // A write that failed since the last prompt ends the job before anything more goes out.
+    CheckTrackOutput(job);
     // No sector is in flight before its read command goes out.
     if (job.StopRequested && (job.JobStep == 1 || job.JobStep == 2))
         return StopRead(job, host);
     switch (job.JobStep) {
     case 1:
-        Seek(job, host);
+        SendSeek(job, host);
+        LogSeek(job, host);
         break;
     case 2:
         host.SendCommand("r," + HexText(job.CurSector, 3) + ",1");

@@ -3,59 +3,69 @@
 #include "transfer/JobFiles.h"
 #include "transfer/JobSetup.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 #include <utility>
-
-namespace {
-
-void SaveMap(const TSectorMap &map, const std::string &trackFileName)
-{
-    ReplaceFile(MapFileName(trackFileName), map.Format(trackFileName));
-}
-
-} // namespace
-
-std::string MapFileName(const std::string &trackFileName)
-{
-    return trackFileName + ".map";
-}
 
 void OpenTrackOutput(TJobState &job)
 {
-    const std::string name = TrackFileName(job.HeadNo, job.CurTrack);
+    std::string name = TrackFileName(job.HeadNo, job.CurTrack);
     const TMapLayout layout{job.CurTrack, job.HeadNo, job.CurSector};
     const std::int64_t sectors = std::max<std::int64_t>(0, std::int64_t{job.EndSector} - job.CurSector + 1);
-    job.TrackFile.Close();
 
     const auto resumed = job.ResumeMaps.find(job.CurTrack);
-    std::error_code ignored;
-    if (resumed != job.ResumeMaps.end() && resumed->second.Layout() == layout
-        && std::filesystem::exists(name, ignored)) {
+    if (resumed != job.ResumeMaps.end()) {
+        // A look at the folder once per resumed track: a file gone since Start asked leaves
+        // nothing its map could describe, and the whole track is read again.
+        std::error_code ignored;
+        const bool usable = resumed->second.Layout() == layout && std::filesystem::exists(name, ignored);
         TSectorMap map = std::move(resumed->second);
         job.ResumeMaps.erase(resumed);
-        map.Extend(sectors);
-        job.TrackFile.OpenExisting(name);
-        job.TrackMap = std::move(map);
-        SaveMap(job.TrackMap, name);
-        return;
+        if (usable) {
+            map.Extend(sectors);
+            job.TrackMap = map;
+            job.TrackWriter.OpenTrack(std::move(name), std::move(map), true);
+            return;
+        }
     }
-    // A file gone since Start asked leaves nothing its map could describe.
-    if (resumed != job.ResumeMaps.end())
-        job.ResumeMaps.erase(resumed);
     job.TrackMap = TSectorMap(layout, sectors);
-    SaveMap(job.TrackMap, name);
-    job.TrackFile.Create(name);
+    job.TrackWriter.OpenTrack(std::move(name), job.TrackMap, false);
 }
 
-void RecordSector(TJobState &job, std::int32_t sector, char status)
+void StoreSector(TJobState &job, std::int32_t sector, std::string bytes, char status)
 {
-    job.TrackMap.Set(std::int64_t{sector} - job.TrackMap.Layout().FirstSector, status);
-    SaveMap(job.TrackMap, job.TrackFile.Name());
+    job.TrackWriter.StoreSector(std::int64_t{sector} - job.TrackMap.Layout().FirstSector, std::move(bytes), status);
 }
 
-std::int64_t SectorOffset(const TJobState &job, std::int32_t sector)
+void AwaitSectorStored(TJobState &job)
 {
-    return (std::int64_t{sector} - job.TrackMap.Layout().FirstSector) * TSectorMap::kSectorSize;
+    if (!job.TrackWriter.WaitSectorStored())
+        throw std::runtime_error(job.TrackWriter.Failure());
+}
+
+void AwaitTrackOutput(TJobState &job)
+{
+    if (!job.TrackWriter.WaitCommitted())
+        throw std::runtime_error(job.TrackWriter.Failure());
+}
+
+void CheckTrackOutput(const TJobState &job)
+{
+    if (job.TrackWriter.Failed())
+        throw std::runtime_error(job.TrackWriter.Failure());
+}
+
+std::string CloseTrackOutput(TJobState &job)
+{
+    TTrackWriter::TOutcome outcome = job.TrackWriter.Finish();
+    job.SectorsStored = Wrap(std::int64_t{job.SectorsStored} - outcome.Lost);
+    return std::move(outcome.Failure);
+}
+
+std::string ReadJobFailure(const TJobState &job, const std::string &cause)
+{
+    return cause + "; the read job stopped with " + std::to_string(job.SectorsStored) + " sectors stored";
 }
 
 void MoveToSectorToRead(TJobState &job)
@@ -67,7 +77,7 @@ void MoveToSectorToRead(TJobState &job)
             job.CurSector = static_cast<std::int32_t>(next);
             return;
         }
-        job.TrackFile.Close();
+        // The writer closes the track before it opens the next one.
         job.CurTrack = Wrap(std::int64_t{job.CurTrack} + 1);
         job.CurSector = 0;
         InitSaveTrack(job);

@@ -103,9 +103,10 @@ TJobWatch::TJobWatch(const TJobState &job, const TJobPlan &plan)
     FUZZ_CHECK(mode_ == 1 || mode_ == 2);
     FUZZ_CHECK(job.JobStep == 1 && sectorsLeft_ > 0);
     if (mode_ == 1) {
-        files_.insert(job.TrackFile.Name());
-        FUZZ_CHECK(job.TrackFile.Name() == TrackFileName(plan.HeadNo, plan.CurTrack));
-        FUZZ_CHECK(FileSize(job.TrackFile.Name()) == 0);
+        // Set-up waits for the writer: the first track's file is there, empty.
+        files_.insert(job.TrackWriter.FileName());
+        FUZZ_CHECK(job.TrackWriter.FileName() == TrackFileName(plan.HeadNo, plan.CurTrack));
+        FUZZ_CHECK(FileSize(job.TrackWriter.FileName()) == 0);
     }
 }
 
@@ -134,11 +135,16 @@ void TJobWatch::BeforeStep(const TJobState &job, const std::string &replyText)
     dumpGood_ = sectorRefusal_.empty() && IsCompleteDump(hex, kSectorSize);
     dumpBytes_ = dumpGood_ ? HexToBytes(hex) : std::string(kSectorSize, '\0');
 
-    storeFile_ = job.TrackFile.Name();
-    FUZZ_CHECK(job.TrackFile.IsOpen());
+    storeFile_ = job.TrackWriter.FileName();
+    FUZZ_CHECK(job.TrackWriter.IsOpen());
     FUZZ_CHECK(storeFile_ == TrackFileName(Wrap(head_), Wrap(inFlight_.Track)));
     storeOffset_ = kSectorSize * (inFlight_.Sector - (inFlight_.Track == firstTrack_ ? firstSector_ : 0));
-    FUZZ_CHECK(FileSize(storeFile_) == storeOffset_);
+    // Every sector stored before is in the file; a track the job has just moved to may not have
+    // its file yet, the writer making it on its own thread.
+    if (storeOffset_ == 0)
+        FUZZ_CHECK(FileSize(storeFile_) <= 0);
+    else
+        FUZZ_CHECK(FileSize(storeFile_) == storeOffset_);
 }
 
 void TJobWatch::AfterStep(const TJobState &job, const std::string &replyText, const TRecordingHost &host)
@@ -203,10 +209,11 @@ void TJobWatch::AfterReadStep(const TJobState &job, const std::string &replyText
                                       : "Read done: " + std::to_string(badSectors_) + " bad sectors");
         } else {
             FUZZ_CHECK(job.JobMode == 1 && job.JobStep == 2);
-            FUZZ_CHECK(job.TrackFile.IsOpen());
-            FUZZ_CHECK(job.TrackFile.Name() == TrackFileName(Wrap(head_), Wrap(next_.Track)));
-            if (files_.insert(job.TrackFile.Name()).second)
-                FUZZ_CHECK(FileSize(job.TrackFile.Name()) == 0);
+            FUZZ_CHECK(job.TrackWriter.IsOpen());
+            FUZZ_CHECK(job.TrackWriter.FileName() == TrackFileName(Wrap(head_), Wrap(next_.Track)));
+            // A new track's file is empty, or not made yet by the writer.
+            if (files_.insert(job.TrackWriter.FileName()).second)
+                FUZZ_CHECK(FileSize(job.TrackWriter.FileName()) <= 0);
         }
         break;
     }
@@ -306,9 +313,11 @@ void TJobWatch::AfterChunk(const TJobState &job) const
         FUZZ_CHECK(job.JobStep == 10);
     else
         FUZZ_CHECK((job.JobMode == 0) == (job.SectorsLeft == 0));
-    // Whole sectors only, whatever the drive sent.
-    if (mode_ == 1 && !job.TrackFile.Name().empty())
-        FUZZ_CHECK(FileSize(job.TrackFile.Name()) % kSectorSize == 0);
+    // Whole sectors only, whatever the drive sent (a file the writer has not made yet has none).
+    if (mode_ == 1 && !job.TrackWriter.FileName().empty()) {
+        const std::int64_t size = FileSize(job.TrackWriter.FileName());
+        FUZZ_CHECK(size == -1 || size % kSectorSize == 0);
+    }
 }
 
 void TJobWatch::CheckStoredSector() const
@@ -321,7 +330,7 @@ void TJobWatch::CheckEnd(const TJobState &job, const TRecordingHost &host, const
 {
     FUZZ_CHECK(job.JobMode == 0 && job.SectorsLeft == 0);
     FUZZ_CHECK(host.Messages == std::vector<std::string>{message});
-    FUZZ_CHECK(!job.TrackFile.IsOpen());
+    FUZZ_CHECK(!job.TrackWriter.IsOpen());
 }
 
 void TJobWatch::Advance()

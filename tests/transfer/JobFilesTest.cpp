@@ -1,5 +1,7 @@
 #include "transfer/JobFiles.h"
 
+#include "common/ScratchFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -26,7 +28,8 @@ TEST(JobFiles, TrackFileNamesPadHeadAndTrack)
 
 TEST(JobFiles, WrittenBytesReachTheFileUnchangedAtTheirOffsetAtOnce)
 {
-    const std::string path = testing::TempDir() + "write.trk";
+    const TScratchFolder folder;
+    const std::string path = folder.File("write.trk");
     const std::string sector = std::string("\0\r\n\x1A>\xFF", 6) + std::string(506, 'A');
     TTrackFile file;
     file.Create(path);
@@ -48,7 +51,8 @@ TEST(JobFiles, WrittenBytesReachTheFileUnchangedAtTheirOffsetAtOnce)
 
 TEST(JobFiles, ReplacedFileHoldsTheNewTextWholeAndNoTemporaryIsLeft)
 {
-    const std::string path = testing::TempDir() + "replace.map", link = path + ".old";
+    const TScratchFolder folder;
+    const std::string path = folder.File("replace.map"), link = path + ".old";
     ReplaceFile(path, "old text\n");
     std::filesystem::remove(link);
     std::filesystem::create_hard_link(path, link);
@@ -92,7 +96,8 @@ TEST(JobFiles, ErrorsNameTheFile)
 
 TEST(JobFiles, SourceFileLoadsEveryByte)
 {
-    const std::string path = testing::TempDir() + "source.bin";
+    const TScratchFolder folder;
+    const std::string path = folder.File("source.bin");
     std::string bytes;
     for (int i = 0; i < 1024; ++i)
         bytes += static_cast<char>(i * 7);
@@ -103,7 +108,8 @@ TEST(JobFiles, SourceFileLoadsEveryByte)
 // The file dialog hands any name the system has; on Windows a wide path reaches the file.
 TEST(JobFiles, SourceFileWithANameBeyondAsciiLoads)
 {
-    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / u"Прошивка ü";
+    const TScratchFolder folder;
+    const std::filesystem::path dir = folder.Path() / u"Прошивка ü";
     std::filesystem::create_directories(dir);
     const std::filesystem::path path = dir / u"сектор ✓.bin";
     const std::string bytes(600, '\x5A');

@@ -1,9 +1,10 @@
 #include "transfer/JobSetup.h"
 
+#include "common/ScratchFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <unistd.h>
 
 namespace {
 
@@ -129,6 +130,7 @@ TEST(JobSetup, WriteNeedsSourceDataForEverySector)
 
 TEST(JobSetup, ArmingTakesThePlanOnlyWhenEverythingSucceeded)
 {
+    TScratchFolder folder; // the read makes its first track's file and map where it runs
     TJobState job;
     job.JobMode = 2;
     job.SourceData = "old";
@@ -136,13 +138,12 @@ TEST(JobSetup, ArmingTakesThePlanOnlyWhenEverythingSucceeded)
     EXPECT_EQ(job.JobMode, 0);
 
     TJobPlan plan = PlanRead({"1F4", "1F5", "1", "0", "0", "512", "0"});
-    const auto dir = testing::TempDir();
-    ASSERT_EQ(chdir(dir.c_str()), 0);
+    folder.Enter();
     StartRead(job, plan);
     EXPECT_EQ(job.JobMode, 1);
     EXPECT_EQ(job.JobStep, 1);
-    EXPECT_EQ(job.TrackFile.Name(), "01_01F4.trk");
-    EXPECT_TRUE(job.TrackFile.IsOpen());
+    EXPECT_EQ(job.TrackWriter.FileName(), "01_01F4.trk");
+    EXPECT_TRUE(job.TrackWriter.IsOpen());
 
     StartWrite(job, PlanWrite({"0", "0", "0", "0", "0", "512", "2"}), std::string(512, 'x'));
     EXPECT_EQ(job.JobMode, 2);

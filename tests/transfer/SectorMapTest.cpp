@@ -3,6 +3,7 @@
 #include "transfer/SectorMap.h"
 
 #include "common/MapCheck.h"
+#include "common/ScratchFolder.h"
 
 #include <QString>
 #include <gtest/gtest.h>
@@ -14,9 +15,9 @@
 
 namespace {
 
-QString SaveText(const std::string &name, const std::string &text)
+QString SaveText(const TScratchFolder &folder, const std::string &name, const std::string &text)
 {
-    const std::string path = testing::TempDir() + name;
+    const std::string path = folder.File(name);
     std::ofstream(path, std::ios::binary) << text;
     return QString::fromStdString(path);
 }
@@ -54,10 +55,11 @@ TEST(SectorMap, TextIsDdrescuesMapfileWithMergedBlocks)
                     "0x00000600  0x00000200  ?\n"
                     "0x00000800  0x00000200  +\n"
                     "0x00000A00  0x00000200  ?\n");
-    ExpectMap(SaveText("mixed.map", text), {2}, {3, 5});
+    const TScratchFolder folder;
+    ExpectMap(SaveText(folder, "mixed.map", text), {2}, {3, 5});
 
     // Once every sector was tried the read is finished, whatever came out bad.
-    const QString done = SaveText("done.map", FromStatuses("+-++").Format("00_0000.trk"));
+    const QString done = SaveText(folder, "done.map", FromStatuses("+-++").Format("00_0000.trk"));
     ExpectMap(done, {1}, {});
     EXPECT_EQ(MapSectors(done, "+"), (std::vector<long long>{0, 2, 3}));
 }
@@ -80,7 +82,8 @@ TEST(SectorMap, SectorsSetInAnyOrderMergeIntoTheSameBlocks)
     EXPECT_EQ(map.Count(TSectorMap::kUntried, 0, 50), 10) << "beyond the map a sector is untried";
     EXPECT_EQ(map.NextNotGood(4), 13);
     EXPECT_EQ(map.NextNotGood(34), 40);
-    ExpectMap(SaveText("order.map", map.Format("00_0000.trk")), {3, 13, 23, 33}, {});
+    const TScratchFolder folder;
+    ExpectMap(SaveText(folder, "order.map", map.Format("00_0000.trk")), {3, 13, 23, 33}, {});
 
     map.UntryGoodFrom(25);
     EXPECT_EQ(Statuses(map).substr(20), "+++-+" + std::string(8, '?') + "-" + std::string(6, '?')) << "bad ones stay bad";
@@ -96,7 +99,8 @@ TEST(SectorMap, PositionsBeyond32BitsStayExact)
     map.Set((std::int64_t{1} << 31) - 1, TSectorMap::kGood);
     const std::string text = map.Format("0F_7FFFFFFF.trk");
     EXPECT_NE(text.find("\n0x00000000  0xFFFFFFFE00  ?\n0xFFFFFFFE00  0x00000200  +\n"), std::string::npos) << text;
-    const QString path = SaveText("huge.map", text);
+    const TScratchFolder folder;
+    const QString path = SaveText(folder, "huge.map", text);
     ExpectMapAccepted(path);
     EXPECT_EQ(MapSectors(path, "+"), (std::vector<long long>{(1LL << 31) - 1}));
 

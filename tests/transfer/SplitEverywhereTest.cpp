@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 namespace {
 
@@ -44,14 +45,29 @@ std::string Dump(const std::string &sector, const std::string &eol)
     return text + "2>";
 }
 
-// CTest runs each case in a process of its own, side by side: each works in a folder of its own.
-void EnterOwnFolder()
-{
-    const std::filesystem::path dir = std::filesystem::path(testing::TempDir())
-                                      / testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::create_directories(dir);
-    std::filesystem::current_path(dir);
-}
+// CTest runs each case in a process of its own, side by side, and other builds of the suite may
+// run the same case at the same time: each works in a folder of its own, gone afterwards.
+class TCaseFolder {
+public:
+    TCaseFolder()
+        : previous_(std::filesystem::current_path()),
+          dir_(std::filesystem::path(testing::TempDir())
+               / (std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-"
+                  + std::to_string(std::random_device{}())))
+    {
+        std::filesystem::create_directories(dir_);
+        std::filesystem::current_path(dir_);
+    }
+    ~TCaseFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::current_path(previous_, ignored);
+        std::filesystem::remove_all(dir_, ignored);
+    }
+
+private:
+    std::filesystem::path previous_, dir_;
+};
 
 std::string FileBytes(const std::string &path)
 {
@@ -63,7 +79,7 @@ std::string FileBytes(const std::string &path)
 
 TEST(SplitEverywhere, EverySplitOfTheAnswerStoresTheSameSector)
 {
-    EnterOwnFolder();
+    const TCaseFolder folder;
     std::string sector;
     for (int i = 0; i < 512; ++i)
         sector += static_cast<char>((i * 151 + 7) & 0xFF); // 0, CR, LF, 26 and '>' among them
@@ -82,7 +98,7 @@ TEST(SplitEverywhere, EverySplitOfTheAnswerStoresTheSameSector)
             rules.Receive(answer.substr(split), true, host.reply, host);
             ASSERT_EQ(host.job.SectorsLeft, 1) << "split " << split << ": one prompt, one store";
             ASSERT_EQ(host.log.substr(0, 4), "Ok\r\n") << "split " << split;
-            host.job.TrackFile.Close();
+            EndJob(host.job); // the files are final once the writer is done
             ASSERT_EQ(FileBytes("00_0000.trk"), sector) << "split " << split << (eol.size() == 1 ? " CR only" : "");
             std::remove("00_0000.trk");
             std::remove("00_0000.trk.map");
@@ -93,7 +109,7 @@ TEST(SplitEverywhere, EverySplitOfTheAnswerStoresTheSameSector)
 // The same answer after a refused read: the buffer it shows is stale, wherever the chunks end.
 TEST(SplitEverywhere, AnErrorLineMakesTheSectorBadWhereverTheAnswerIsSplit)
 {
-    EnterOwnFolder();
+    const TCaseFolder folder;
     const std::string sector(512, 'A');
     const TJobPlan plan = PlanRead({"0", "0", "0", "0", "1", "512", "0"});
     const std::string answer = "Error: no seek\r\n" + Dump(sector, "\r\n");
@@ -108,7 +124,7 @@ TEST(SplitEverywhere, AnErrorLineMakesTheSectorBadWhereverTheAnswerIsSplit)
         rules.Receive(answer.substr(split), true, host.reply, host);
         ASSERT_EQ(host.log.substr(0, 20), "Bad Error: no seek\r\n") << "split " << split;
         ASSERT_EQ(host.job.BadSectors, 1);
-        host.job.TrackFile.Close();
+        EndJob(host.job); // the files are final once the writer is done
         ASSERT_EQ(FileBytes("00_0000.trk"), std::string(512, '\0')) << "split " << split;
         std::remove("00_0000.trk");
         std::remove("00_0000.trk.map");

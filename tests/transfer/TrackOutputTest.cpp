@@ -1,9 +1,8 @@
 // The order of a read job's file writes, made visible by writes that fail: a sector map never
 // gets ahead of its track file, and no track file is emptied before its new map is in place.
-#include "transfer/HexCodec.h"
+#include "ReadDriver.h"
+
 #include "transfer/JobSetup.h"
-#include "transfer/ReadSequence.h"
-#include "transfer/TrackOutput.h"
 
 #include "common/MapCheck.h"
 
@@ -12,8 +11,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <random>
 #ifndef _WIN32
 #include <csignal>
 #include <sys/resource.h>
@@ -23,65 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Host : TJobHost {
-    std::string log;
-    void SendCommand(const std::string &) override {}
-    void SendRaw(const std::string &) override {}
-    void AppendLog(const std::string &text) override { log += text; }
-    void AppendLogLine(const std::string &text) override { log += text + "\r\n"; }
-    void ShowPosition(const std::string &, const std::string &) override {}
-    std::string BytesText() override { return "512"; }
-    void ShowMessage(const std::string &) override {}
-};
-
-// The drive's answer to the buffer display for a sector of these bytes.
-std::string Dump(const std::string &sector)
-{
-    std::string text = "B0,0\r\nBuffer0,0\r\nOffs   00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F\r\n";
-    for (int line = 0; line < 32; ++line) {
-        text += HexText(line * 16, 5) + ":";
-        for (int i = 0; i < 16; ++i)
-            text += " " + HexText(static_cast<unsigned char>(sector[line * 16 + i]), 2);
-        text += "\r\n";
-    }
-    return text + "2>";
-}
-
-std::string Contents(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-class TrackOutput : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        previous_ = fs::current_path();
-        dir_ = fs::path(testing::TempDir()) / ("output-" + std::to_string(std::random_device{}()));
-        fs::create_directories(dir_);
-        fs::current_path(dir_);
-    }
-    void TearDown() override
-    {
-        fs::current_path(previous_);
-        fs::remove_all(dir_);
-    }
-
-    // The prompts of one sector up to its display, then the dump that stores it.
-    void ReadSector(const std::string &bytes)
-    {
-        while (job_.JobStep != 4)
-            ReadStep(job_, reply_, host_);
-        reply_ = Dump(bytes);
-        ReadStep(job_, reply_, host_);
-    }
-
-    fs::path previous_, dir_;
-    TJobState job_;
-    std::string reply_;
-    Host host_;
-};
+using TrackOutput = TOwnFolder;
 
 } // namespace
 
@@ -100,6 +39,8 @@ TEST_F(TrackOutput, TrackFileIsNotEmptiedWhenItsNewMapCannotBeWritten)
 }
 
 #ifndef _WIN32
+// The third sector's bytes fail on the writer's thread: the job ends at that sector's store,
+// naming the file and the reason, and neither the map nor the log calls the sector stored.
 TEST_F(TrackOutput, MapNeverClaimsASectorWhoseBytesDidNotReachTheFile)
 {
     StartRead(job_, PlanRead({"0", "0", "0", "0", "3", "512", "0"}));
@@ -114,22 +55,23 @@ TEST_F(TrackOutput, MapNeverClaimsASectorWhoseBytesDidNotReachTheFile)
     rlimit small = before;
     small.rlim_cur = 1024;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    EXPECT_THROW(ReadSector(c), std::runtime_error);
+    std::string failure;
+    try {
+        ReadSector(c);
+        ADD_FAILURE() << "the job went on";
+    } catch (const std::runtime_error &e) {
+        failure = e.what();
+    }
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0);
     std::signal(SIGXFSZ, previousHandler);
 
+    EXPECT_EQ(failure, "Cannot write track file 00_0000.trk: File too large; the read job stopped with 2 sectors stored");
+    EXPECT_EQ(job_.JobMode, 0);
     EXPECT_EQ(Contents("00_0000.trk"), a + b);
     ExpectMap(QString::fromStdString((dir_ / "00_0000.trk.map").string()), {}, {2, 3});
-    EXPECT_EQ(job_.SectorsLeft, 2) << "the sector is still due";
-    EXPECT_EQ(job_.JobStep, 4);
-
-    ReadStep(job_, reply_, host_); // the next prompt stores it after all
-    EXPECT_EQ(Contents("00_0000.trk"), a + b + c);
-    ExpectMap(QString::fromStdString((dir_ / "00_0000.trk.map").string()), {}, {3});
-    EXPECT_EQ(job_.SectorsLeft, 1);
-    int ok = 0;
-    for (std::size_t at = host_.log.find("Ok\r\n"); at != std::string::npos; at = host_.log.find("Ok\r\n", at + 1))
-        ++ok;
-    EXPECT_EQ(ok, 3) << "logged once stored, not before";
+    EXPECT_EQ(Count(host_.log, "Ok\r\n"), 2) << "logged once stored, not before";
+    const std::size_t sent = host_.sent.size();
+    Raspred(job_, reply_, host_);
+    EXPECT_EQ(host_.sent.size(), sent) << "the next prompt runs nothing";
 }
 #endif

@@ -84,8 +84,8 @@ TEST_F(TrackSurvey, CountsTheRangesSectorsInTheFilesItCanResume)
     EXPECT_EQ(job.SectorsLeft, 19 - 5) << "only what is not good yet";
     EXPECT_EQ(job.CurTrack, 1);
     EXPECT_EQ(job.CurSector, 6) << "the first sector to read";
-    EXPECT_EQ(job.TrackFile.Name(), "01_0001.trk");
-    job.TrackFile.Close();
+    EXPECT_EQ(job.TrackWriter.FileName(), "01_0001.trk");
+    EndJob(job);
     EXPECT_EQ(fs::file_size("01_0001.trk"), 3 * 512u) << "a resumed file keeps its bytes";
 }
 

@@ -1,0 +1,73 @@
+#pragma once
+// The files of the track a read job is on, written on a thread of the job's own, so that the job
+// hands a sector over and sends its next command without waiting for the disk. The thread stores
+// each sector's bytes at its offset in the track file, flushed to the OS, and then commits: it
+// replaces the sector map once for every sector that arrived since its last commit. The map on
+// disk may lag the file by the sectors not yet committed, never lead it.
+//
+// The job calls every member from one thread at a time (any thread, never two at once); the
+// writer's thread is started by the first track and ends with the writer.
+
+#include "transfer/SectorMap.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class TTrackWriter {
+public:
+    TTrackWriter() noexcept;
+    TTrackWriter(TTrackWriter &&other) noexcept;
+    // Finishes what this writer holds queued first.
+    TTrackWriter &operator=(TTrackWriter &&other) noexcept;
+    TTrackWriter(const TTrackWriter &) = delete;
+    TTrackWriter &operator=(const TTrackWriter &) = delete;
+    // Commits what is queued and closes the file; a failure then goes unreported.
+    ~TTrackWriter();
+
+    // Queues the next track: the track before is committed and closed, then this one's map is
+    // written and its file made ready. A fresh track (keepContent false) gets its map before its
+    // file is created or emptied; a resumed one keeps its file's content and gets the map given.
+    void OpenTrack(std::string fileName, TSectorMap map, bool keepContent);
+    // Queues one sector of the open track: its bytes at index * 512, its status in the map from
+    // the next commit on.
+    void StoreSector(std::int64_t index, std::string bytes, char status);
+
+    // Waits until the bytes of the sector queued last are in the track file, handed to the OS
+    // (the map may not name them yet). False when they never will be: the writer failed.
+    bool WaitSectorStored();
+    // Waits until everything queued is done and committed. False when the writer failed.
+    bool WaitCommitted();
+
+    // What a job's writing came to, from the first track it opened on.
+    struct TOutcome {
+        std::string Failure;   // the first failure, naming the file and the reason; empty when none
+        std::int64_t Lost = 0; // sectors handed over that no map on disk names
+    };
+    // Waits until everything queued is committed, closes the track file and hands back the
+    // outcome, forgetting it: the next track opened starts a new job's writing, failure-free.
+    // Returns at once when nothing was queued since the last Finish.
+    TOutcome Finish();
+
+    // Whether the writer failed; one atomic load, for every prompt. It drops all work queued
+    // after the failure.
+    bool Failed() const noexcept;
+    // The first failure's text; empty when none.
+    std::string Failure() const;
+
+    // As the job sees it, without waiting: the file of the track queued last, and whether the job
+    // has a track open (queued and not yet finished).
+    const std::string &FileName() const { return fileName_; }
+    bool IsOpen() const { return open_; }
+
+private:
+    struct TShared;
+    TShared &Shared();
+
+    std::unique_ptr<TShared> shared_; // made by the first track
+    std::string fileName_;
+    bool open_ = false;
+    bool busy_ = false;              // something was queued since the last Finish
+    std::uint64_t lastSector_ = 0;   // the ticket of the sector queued last
+    std::int64_t handed_ = 0;        // sectors queued since the last Finish
+};
