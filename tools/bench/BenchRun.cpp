@@ -27,13 +27,14 @@ struct TPlan {
     std::vector<int> logLines;
     int logCalls = 0;
     int latencySectors = 0; // write jobs at each adapter latency: a sector is a thousand answers held
+    int windowSectors = 0;  // the write job with the window idle and with it busy
 };
 
 TPlan PlanOf(bool quick)
 {
     if (quick)
-        return {25, 2, 2'000'000, {1'000, 10'000, 100'000}, 300, 1};
-    return {625, 125, 20'000'000, {10'000, 100'000, 1'000'000}, 2'000, 2};
+        return {25, 2, 2'000'000, {1'000, 10'000, 100'000}, 300, 1, 32};
+    return {625, 125, 20'000'000, {10'000, 100'000, 1'000'000}, 2'000, 2, 200};
 }
 
 void Progress(const std::string &text)
@@ -41,12 +42,17 @@ void Progress(const std::string &text)
     std::fprintf(stderr, "korvane-bench: %s\n", text.c_str());
 }
 
+// What a program job's time runs to: its final box, or the drive's receipt of the job's last
+// "w" with the window left idle or with its GUI thread blocked 2 s in every 3 s. A blocked GUI
+// thread shows the box late, so the box cannot time that job.
+enum class TJobEnd { Box, DriveIdleWindow, DriveBusyWindow };
+
 class TBench {
 public:
     TBench(const TBenchOptions &options, std::string dir) : options_(options), dir_(std::move(dir)) {}
 
     // latencyMs: how long the drive holds each answer, as a USB adapter's timer does.
-    TJobRun ProgramJob(bool write, int sectors, int latencyMs = 0);
+    TJobRun ProgramJob(bool write, int sectors, int latencyMs = 0, TJobEnd end = TJobEnd::Box);
     TJobRun ReferenceJob(bool write, int sectors);
     TIdleRun Idle(std::int64_t bytes);
     std::vector<TLogPoint> Log(const TPlan &plan, std::string &error);
@@ -142,18 +148,20 @@ double Number(const std::map<std::string, std::string> &values, const char *key)
     return it == values.end() ? 0 : std::strtod(it->second.c_str(), nullptr);
 }
 
-TJobRun TBench::ProgramJob(bool write, int sectors, int latencyMs)
+TJobRun TBench::ProgramJob(bool write, int sectors, int latencyMs, TJobEnd end)
 {
     const char *kind = write ? "write" : "read";
     const std::string latency = latencyMs > 0 ? std::to_string(latencyMs) + " ms latency" : std::string();
-    Progress(std::string("program ") + kind + " job, " + std::to_string(sectors) + " sectors"
-             + (latency.empty() ? "" : ", " + latency));
     TJobRun run;
+    run.window = end == TJobEnd::DriveIdleWindow ? "idle" : end == TJobEnd::DriveBusyWindow ? "busy" : "";
+    Progress(std::string("program ") + kind + " job, " + std::to_string(sectors) + " sectors"
+             + (latency.empty() ? "" : ", " + latency) + (run.window.empty() ? "" : ", " + run.window + " window"));
     run.sectors = sectors;
     run.latencyMs = latencyMs;
     run.probeNs = CpuProbeNs();
     const std::string runDir = RunDir(std::string("program-") + kind + "-" + std::to_string(sectors)
-                                      + (latencyMs > 0 ? "-latency-" + std::to_string(latencyMs) : ""));
+                                      + (latencyMs > 0 ? "-latency-" + std::to_string(latencyMs) : "")
+                                      + (run.window.empty() ? "" : "-" + run.window + "-window"));
     const std::string source = write ? SourceBytes(sectors) : std::string();
     const std::string sourcePath = runDir + "/source.bin";
     if (write && !WriteWholeFile(sourcePath, source)) {
@@ -165,18 +173,33 @@ TJobRun TBench::ProgramJob(bool write, int sectors, int latencyMs)
     std::vector<std::string> held;
     if (latencyMs > 0)
         held = {"--latency-ms", std::to_string(latencyMs)};
-    if (!StartDrive(drive, runDir, true, held, port, run.error))
+    const std::string rxLog = runDir + "/received.log";
+    std::vector<std::string> driveArgs = held;
+    if (end != TJobEnd::Box)
+        driveArgs.insert(driveArgs.end(), {"--rx-log", rxLog});
+    if (!StartDrive(drive, runDir, true, driveArgs, port, run.error))
         return run;
     // Only a safety net: the phase ends itself when its job stops moving.
     const auto timeout = std::chrono::seconds(600 + sectors * (write ? 1 + 2 * latencyMs : 0));
     std::vector<std::string> args {kind, "--port", port, "--sectors", std::to_string(sectors), "--dir", runDir,
                                    "--source", sourcePath};
     args.insert(args.end(), held.begin(), held.end());
+    if (end != TJobEnd::Box)
+        args.insert(args.end(), {"--rx-log", rxLog});
+    if (end == TJobEnd::DriveBusyWindow)
+        args.push_back("--busy-window");
     const auto values = RunChild(args, timeout, run.error);
     const std::string expected = write ? "Good write" : "Good read";
     if (run.error.empty() && values.count("box") && values.at("box") != expected)
         run.error = "the job ended with the box \"" + values.at("box") + "\"";
     run.seconds = Number(values, "seconds");
+    if (end != TJobEnd::Box) {
+        run.boxSeconds = run.seconds;
+        run.seconds = Number(values, "drive_end_seconds");
+        run.jobBytes = std::int64_t(Number(values, "job_bytes"));
+        run.blockedSeconds = Number(values, "blocked_seconds");
+        run.blockedBytes = std::int64_t(Number(values, "blocked_bytes"));
+    }
     run.cpuSeconds = Number(values, "cpu_seconds");
     run.rssStart = std::int64_t(Number(values, "rss_start"));
     run.rssPeak = std::int64_t(Number(values, "rss_peak"));
@@ -328,6 +351,9 @@ int RunBench(const TBenchOptions &options)
         // Compared with the 4x write: a write job is a thousand prompts a sector, and that many
         // again for the reference would stretch the run when the machine has a slow spell.
         results.referenceWrite = bench.ReferenceJob(true, plan.writeBase * 4);
+        // One right after the other, timed alike: the machine is as near the same for both as a run allows.
+        results.idleWindowWrite = bench.ProgramJob(true, plan.windowSectors, 0, TJobEnd::DriveIdleWindow);
+        results.busyWindowWrite = bench.ProgramJob(true, plan.windowSectors, 0, TJobEnd::DriveBusyWindow);
     }
     // Mostly waiting on the held answers: the CPU is nearly idle meanwhile.
     for (const int latencyMs : kLatenciesMs)

@@ -114,7 +114,8 @@ void MemoryRow(const char *kind, const TJobRun &run, TTable &table)
 }
 
 // How the cost of one sector moves from the smallest job to the largest: linear when it stays
-// flat. Judged on the GUI thread's CPU time, which waits on the line do not blur.
+// flat. Judged on the CPU time of the program's whole process, every thread of it (the job runs
+// on the port's I/O thread, not the GUI thread), which waits on the line do not blur.
 void ScalingRow(const char *kind, const std::vector<TJobRun> &runs, const TTable &table)
 {
     const std::string error = FirstError(runs);
@@ -145,13 +146,29 @@ void LatencyRow(const TResults &r, const TJobRun &program, const TJobRun &refere
               "(own: beyond the bare loop)", error.empty() ? "" : table.Of(true, error));
 }
 
+// Whether the job keeps going while the window cannot: the same write with the GUI thread
+// blocked 2 s in every 3 s and with it idle, both timed to the drive's receipt of the last "w".
+void BusyWindowRow(const TResults &r, TTable &table)
+{
+    const TJobRun &busy = r.busyWindowWrite, &idle = r.idleWindowWrite;
+    const std::string error = !busy.error.empty() ? busy.error : idle.error;
+    const double ratio = idle.UsPerSector() > 0 ? busy.UsPerSector() / idle.UsPerSector() : 0;
+    const double drift = busy.probeNs > 0 && idle.probeNs > 0 ? busy.probeNs / idle.probeNs : 1;
+    const bool steady = drift > 0.8 && drift < 1.25;
+    table.Row("write, busy window", Format("ms/sector, %d sectors", busy.sectors),
+              Format("busy %.1f", busy.UsPerSector() / 1e3), Format("idle %.1f", idle.UsPerSector() / 1e3),
+              Format("%.3f", ratio), "busy/idle <= 1.1",
+              table.Of(ratio <= 1.1, error) + (steady ? "" : Format(" (machine speed moved %.2fx)", drift)));
+}
+
 void Details(const TResults &r)
 {
     std::printf("\nDetails\n");
     auto job = [](const char *who, const char *kind, const TJobRun &run) {
         if (run.sectors == 0)
             return; // not part of this run
-        const std::string held = run.latencyMs > 0 ? Format(" at %d ms latency", run.latencyMs) : "";
+        const std::string held = run.latencyMs > 0 ? Format(" at %d ms latency", run.latencyMs)
+                                 : !run.window.empty() ? ", " + run.window + " window" : "";
         if (!run.error.empty()) {
             std::printf("  %-9s %-5s %6d sectors%s: FAILED: %s\n", who, kind, run.sectors, held.c_str(),
                         run.error.c_str());
@@ -165,6 +182,15 @@ void Details(const TResults &r)
         if (run.rssStart > 0)
             std::printf(", RSS %.1f -> peak %.1f MiB", double(run.rssStart) / 1048576.0,
                         double(run.rssPeak) / 1048576.0);
+        if (!run.window.empty())
+            std::printf(", time to the drive's last \"w\", final box at %.3f s, the drive received %.0f B/s",
+                        run.boxSeconds, run.seconds > 0 ? double(run.jobBytes) / run.seconds : 0);
+        // Inside one job, so a slow spell of the machine blurs it less than two jobs side by side.
+        const double freeSeconds = run.seconds - run.blockedSeconds;
+        if (run.blockedSeconds > 0 && freeSeconds > 0)
+            std::printf(" (%.0f B/s in the %.1f s the GUI thread was blocked, %.0f B/s between)",
+                        double(run.blockedBytes) / run.blockedSeconds, run.blockedSeconds,
+                        double(run.jobBytes - run.blockedBytes) / freeSeconds);
         std::printf(", probe %.2f ns, bytes checked\n", run.probeNs);
     };
     for (const TJobRun &run : r.programRead)
@@ -175,6 +201,8 @@ void Details(const TResults &r)
     job("reference", "write", r.referenceWrite);
     for (const TJobRun &run : r.latencyWrite)
         job("program", "write", run);
+    job("program", "write", r.idleWindowWrite);
+    job("program", "write", r.busyWindowWrite);
     if (r.latencyOnly)
         return;
     if (r.idle.error.empty())
@@ -227,6 +255,7 @@ int PrintResults(const TResults &r)
     LineShareRow("read", r.programRead.back(), r.referenceRead, table);
     LineShareRow("write", shareWrite, r.referenceWrite, table);
     LatencyRow(r, shareWrite, r.referenceWrite, table);
+    BusyWindowRow(r, table);
     TurnaroundRow("read", r.programRead.back(), r.referenceRead, table);
     TurnaroundRow("write", r.programWrite.back(), r.referenceWrite, table);
     MemoryRow("read", r.programRead.back(), table);

@@ -13,12 +13,17 @@ struct TJobRun {
     std::string error; // empty: the job ran and moved exactly the right bytes
     int sectors = 0;
     double seconds = 0;
-    double cpuSeconds = 0; // the program's GUI thread, or the reference client
+    double cpuSeconds = 0; // the program's whole process (every thread), or the reference client
     TTurnaround turnaround;
     std::int64_t rssStart = 0, rssPeak = 0; // program runs only
     double probeNs = 0;                     // CpuProbeNs() just before the job
     int latencyMs = 0;                      // how long the drive held each answer
     std::uint64_t lineBytes = 0;            // reference runs only: bytes on the line, both ways
+    std::string window;    // "idle" or "busy": seconds run to the drive's receipt of the last "w"
+    double boxSeconds = 0; // those runs only: when the final box was shown
+    std::int64_t jobBytes = 0;     // those runs only: what the drive received during the job
+    double blockedSeconds = 0;     // busy window: the GUI thread's blocks within the job
+    std::int64_t blockedBytes = 0; // busy window: what the drive received during them
     double SectorsPerSecond() const { return seconds > 0 ? sectors / seconds : 0; }
     double UsPerSector() const { return sectors > 0 ? seconds * 1e6 / sectors : 0; }
     double CpuUsPerSector() const { return sectors > 0 ? cpuSeconds * 1e6 / sectors : 0; }
@@ -53,6 +58,7 @@ struct TResults {
     TJobRun referenceRead;  // the size of the largest read
     TJobRun referenceWrite; // the size of the middle write
     std::vector<TJobRun> latencyWrite; // program write jobs at kLatenciesMs
+    TJobRun idleWindowWrite, busyWindowWrite; // one size, the GUI thread free and blocked 2 s in 3
     TIdleRun idle;
     std::string logError;
     std::vector<TLogPoint> log;

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <initializer_list>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -27,6 +26,15 @@ std::int64_t StatusField(const char *name)
     return kib * 1024;
 }
 
+double CpuSeconds(int who)
+{
+    rusage usage {};
+    if (::getrusage(who, &usage) != 0)
+        return 0;
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 } // namespace
 
 std::int64_t ResidentBytes()
@@ -41,23 +49,17 @@ std::int64_t PeakResidentBytes()
 
 double ThreadCpuSeconds()
 {
-    rusage usage {};
-    if (::getrusage(RUSAGE_THREAD, &usage) != 0)
-        return 0;
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return CpuSeconds(RUSAGE_THREAD);
+}
+
+double ProcessCpuSeconds()
+{
+    return CpuSeconds(RUSAGE_SELF);
 }
 
 double OwnCpuSeconds()
 {
-    double seconds = 0;
-    for (const int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
-        rusage usage {};
-        if (::getrusage(who, &usage) == 0)
-            seconds += double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-                       + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    }
-    return seconds;
+    return CpuSeconds(RUSAGE_SELF) + CpuSeconds(RUSAGE_CHILDREN);
 }
 
 TMachineCpu MachineCpu()

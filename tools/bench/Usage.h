@@ -13,6 +13,8 @@ bool ResetPeakResident();
 
 // CPU time (user and system) the calling thread has used so far, in seconds.
 double ThreadCpuSeconds();
+// CPU time all threads of this process have used so far, in seconds.
+double ProcessCpuSeconds();
 // CPU time of this process and of its children that have ended, in seconds.
 double OwnCpuSeconds();
 

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -25,6 +26,7 @@
 #include <functional>
 #include <cstdio>
 #include <memory>
+#include <sys/stat.h>
 
 namespace bench {
 namespace {
@@ -114,6 +116,34 @@ void FillRange(TMainForm &window, const TJobRange &range)
     window.edBuffer->setText(QStringLiteral("0"));
 }
 
+// When the drive received the job's last bytes, in seconds after from: the last change of its
+// log of received bytes. Negative, with error set, when the log does not end with the job's
+// last "w": then the file's time would be that of something else.
+double DriveEndSeconds(const std::string &rxLog, std::chrono::system_clock::time_point from, std::string &error)
+{
+    struct stat info {};
+    std::string bytes;
+    if (::stat(rxLog.c_str(), &info) != 0 || !ReadWholeFile(rxLog, bytes)) {
+        error = "cannot read the drive's log of received bytes " + rxLog;
+        return -1;
+    }
+    const std::string last = "w," + Hex(kSectorsPerTrack - 1, 3) + ",1\r";
+    if (bytes.size() < last.size() || bytes.compare(bytes.size() - last.size(), last.size(), last) != 0) {
+        error = "the drive's last received bytes are not the job's last \"" + last.substr(0, last.size() - 1) + "\"";
+        return -1;
+    }
+    const std::chrono::system_clock::time_point modified(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+        std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec)));
+    return std::chrono::duration<double>(modified - from).count();
+}
+
+// Bytes in the file now; -1 when it cannot be read.
+std::int64_t FileSize(const std::string &path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? std::int64_t(info.st_size) : -1;
+}
+
 void PutMemory(std::int64_t start)
 {
     Put("rss_start", start);
@@ -155,7 +185,31 @@ int RunJob(const TPhaseArgs &args, bool write)
     const bool peakReset = ResetPeakResident();
     const std::int64_t rssStart = ResidentBytes();
     const auto start = Clock::now();
-    const double cpuStart = ThreadCpuSeconds();
+    const auto startWall = std::chrono::system_clock::now(); // the clock the file times are in
+    // Every thread of the program: the job runs on the port's own thread, not the GUI thread.
+    const double cpuStart = ProcessCpuSeconds();
+    // The benchmark's own load, not the program's: the GUI thread held as a slow paint or a
+    // stalled desktop would hold it, at 3, 6, 9 ... s after the click, 2 s each time. What the
+    // drive received meanwhile shows whether the job went on inside the blocks.
+    struct TBlock {
+        double from = 0, to = 0;
+        std::int64_t bytesFrom = 0, bytesTo = 0;
+    };
+    std::vector<TBlock> blocks;
+    const std::int64_t rxStart = args.rxLog.empty() ? 0 : FileSize(args.rxLog);
+    QTimer blocker;
+    blocker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&blocker, &QTimer::timeout, [&] {
+        TBlock block;
+        block.from = Seconds(start, Clock::now());
+        block.bytesFrom = FileSize(args.rxLog);
+        QThread::msleep(2000);
+        block.to = Seconds(start, Clock::now());
+        block.bytesTo = FileSize(args.rxLog);
+        blocks.push_back(block);
+    });
+    if (args.busyWindow)
+        blocker.start(std::chrono::seconds(3));
     // A job that stops must end the phase, not the benchmark: the log grows with every sector.
     // A dialog still open then (the file dialog) is closed too, or Start would never return.
     // A write logs nothing while it sends a sector's bytes, a thousand answers held each.
@@ -177,13 +231,35 @@ int RunJob(const TPhaseArgs &args, bool write)
     if (box.isEmpty() && !stalled)
         loop.exec();
     watchdog.stop();
+    blocker.stop();
     if (box.isEmpty()) {
         Put("error", std::string(stalled ? "the job made no progress for 15 s" : "no final box: the job did not end"));
         return 1;
     }
     Put("box", box.toStdString());
     Put("seconds", Seconds(start, boxAt));
-    Put("cpu_seconds", ThreadCpuSeconds() - cpuStart);
+    Put("cpu_seconds", ProcessCpuSeconds() - cpuStart);
+    if (!args.rxLog.empty()) {
+        // Right after the box, before the window is closed: nothing else has been sent yet.
+        std::string error;
+        const double end = DriveEndSeconds(args.rxLog, startWall, error);
+        if (!error.empty()) {
+            Put("error", error);
+            return 1;
+        }
+        Put("drive_end_seconds", end);
+        Put("job_bytes", FileSize(args.rxLog) - rxStart);
+        // Up to the job's end: the last block may outlast it.
+        double blockedSeconds = 0;
+        std::int64_t blockedBytes = 0;
+        for (const TBlock &block : blocks)
+            if (block.from < end) {
+                blockedSeconds += std::min(block.to, end) - block.from;
+                blockedBytes += block.bytesTo - block.bytesFrom;
+            }
+        Put("blocked_seconds", blockedSeconds);
+        Put("blocked_bytes", blockedBytes);
+    }
     Put("peak_reset", std::int64_t(peakReset));
     PutMemory(rssStart);
     Put("log_blocks", std::int64_t(window.Memo1->document()->blockCount()));

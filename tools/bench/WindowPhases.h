@@ -20,6 +20,9 @@ struct TPhaseArgs {
     std::vector<int> logLines;    // log: sizes to measure at, in lines
     int calls = 0;                // log: appends timed at each size
     int latencyMs = 0;            // read, write: how long the drive holds each answer
+    std::string rxLog;            // write: the drive's log of the bytes it received; when set,
+                                  // the job is also timed to that file's last change
+    bool busyWindow = false;      // write: the GUI thread blocked 2 s in every 3 s from Start
 };
 
 // Runs in the child; the exit code is 0 when the phase ran to its end.

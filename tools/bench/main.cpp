@@ -83,6 +83,10 @@ int main(int argc, char **argv)
             phase.calls = std::atoi(argv[++i]);
         } else if (name == "--latency-ms" && hasValue) {
             phase.latencyMs = std::atoi(argv[++i]);
+        } else if (name == "--rx-log" && hasValue) {
+            phase.rxLog = value();
+        } else if (name == "--busy-window") {
+            phase.busyWindow = true;
         } else {
             std::fprintf(stderr, "korvane-bench: unknown option or missing value: %s\n%s", argv[i], kUsage);
             return 2;
