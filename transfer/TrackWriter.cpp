@@ -3,6 +3,7 @@
 #include "transfer/JobFiles.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -14,6 +15,10 @@
 namespace {
 
 constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max();
+
+// A map is replaced at most this often while sectors stream in: a replace costs far more than
+// a sector's bytes, and the map may lag the file, never lead it.
+constexpr std::chrono::milliseconds kCommitInterval {250};
 
 } // namespace
 
@@ -66,6 +71,7 @@ struct TTrackWriter::TShared {
     std::atomic<bool> failed_{false};
     std::string failure_;
     std::int64_t committedSectors_ = 0;        // sectors named by a map on disk
+    bool commitWanted_ = false;                // someone waits for the next commit
     bool quit_ = false;
 
 private:
@@ -81,6 +87,7 @@ private:
     std::string name_;
     TSectorMap map_;
     bool mapDirty_ = false;      // the map differs from the one on disk
+    std::chrono::steady_clock::time_point lastCommit_; // when the map was last replaced
     std::int64_t uncommitted_ = 0; // sectors in the file the map on disk does not name yet
 
     std::thread thread_; // started last, once everything it uses exists
@@ -107,9 +114,16 @@ void TTrackWriter::TShared::Run()
             continue;
         }
         if (committed_ != applied_.load()) {
+            const auto due = lastCommit_ + kCommitInterval;
+            if (mapDirty_ && !commitWanted_ && !quit_ && std::chrono::steady_clock::now() < due) {
+                wake_.wait_until(lock, due);
+                continue;
+            }
             const std::uint64_t upTo = applied_.load();
+            commitWanted_ = false;
             lock.unlock();
             Attempt([this] { Commit(); });
+            lastCommit_ = std::chrono::steady_clock::now();
             lock.lock();
             committed_ = upTo;
             done_.notify_all();
@@ -282,6 +296,8 @@ bool TTrackWriter::WaitCommitted()
         return true;
     TShared &shared = *shared_;
     std::unique_lock lock(shared.mutex_);
+    shared.commitWanted_ = true;
+    shared.wake_.notify_one();
     shared.done_.wait(lock, [&] { return shared.committed_ >= shared.queued_; });
     return !shared.failed_.load();
 }

@@ -2,8 +2,9 @@
 // The files of the track a read job is on, written on a thread of the job's own, so that the job
 // hands a sector over and sends its next command without waiting for the disk. The thread stores
 // each sector's bytes at its offset in the track file, flushed to the OS, and then commits: it
-// replaces the sector map once for every sector that arrived since its last commit. The map on
-// disk may lag the file by the sectors not yet committed, never lead it.
+// replaces the sector map once for every sector that arrived since its last commit, at most
+// every quarter second while sectors stream in. The map on disk may lag the file by the sectors
+// not yet committed, never lead it.
 //
 // The job calls every member from one thread at a time (any thread, never two at once); the
 // writer's thread is started by the first track and ends with the writer.
