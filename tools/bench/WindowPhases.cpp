@@ -1,6 +1,7 @@
 #include "WindowPhases.h"
 
 #include "DialogAnswerer.h"
+#include "WindowWait.h"
 #include "Usage.h"
 #include "Workload.h"
 
@@ -51,29 +52,6 @@ void Put(const char *key, double value)
 void Put(const char *key, std::int64_t value)
 {
     std::printf("%s=%lld\n", key, static_cast<long long>(value));
-}
-
-// Runs the event loop until pred holds, checking every millisecond; false on timeout.
-bool WaitFor(const std::function<bool()> &pred, int timeoutMs)
-{
-    if (pred())
-        return true;
-    QEventLoop loop;
-    QTimer check;
-    check.setInterval(1);
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (pred())
-            loop.quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    check.start();
-    loop.exec();
-    return pred();
-}
-
-QString LastLogLine(const TMainForm &window)
-{
-    return window.Memo1->document()->lastBlock().text();
 }
 
 // The window as main() builds it: the viewer made after it, hidden, and the window shown.

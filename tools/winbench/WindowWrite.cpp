@@ -6,6 +6,7 @@
 // Start click to it; or error=... and exit 1.
 // Usage: korvane-winbench-window --port COM5 --sectors N --source FILE
 #include "DialogAnswerer.h"
+#include "WindowWait.h"
 #include "Workload.h"
 
 #include "app/AppIdentity.h"
@@ -34,35 +35,15 @@
 
 namespace {
 
+using bench::LastLogLine;
+using bench::WaitFor;
+
 using Clock = std::chrono::steady_clock;
 
 int Error(const std::string &what)
 {
     std::printf("error=%s\n", what.c_str());
     return 1;
-}
-
-// Runs the event loop until pred holds, looking every millisecond; false on timeout.
-bool WaitFor(const std::function<bool()> &pred, int timeoutMs)
-{
-    if (pred())
-        return true;
-    QEventLoop loop;
-    QTimer check;
-    check.setInterval(1);
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (pred())
-            loop.quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    check.start();
-    loop.exec();
-    return pred();
-}
-
-QString LastLogLine(const TMainForm &window)
-{
-    return window.Memo1->document()->lastBlock().text();
 }
 
 void FillRange(TMainForm &window, const bench::TJobRange &range)
