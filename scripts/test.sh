@@ -8,7 +8,17 @@ export QT_QPA_PLATFORM=offscreen
 
 cmake --preset default
 cmake --build --preset default
-ctest --preset default
+# With a temporary folder of its own, which the suite must leave as empty as it found it, even
+# where a test kills a program of its own.
+tmp=$(mktemp -d)
+env -u TEST_TMPDIR TMPDIR="$tmp" ctest --preset default || { rm -rf "$tmp"; exit 1; }
+if [ -n "$(ls -A "$tmp")" ]; then
+    echo "test.sh: the suite left this in its temporary folder $tmp:" >&2
+    (cd "$tmp" && find . -mindepth 1 | sort | sed 's/^/  /') >&2
+    rm -rf "$tmp"
+    exit 1
+fi
+rmdir "$tmp"
 
 # The Windows build (the zip) and its suite under Wine against the simulated drive.
 scripts/test-windows.sh

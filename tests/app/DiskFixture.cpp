@@ -12,6 +12,8 @@ TDiskFixture::TDiskFixture(int tracks, int heads, int sectors, quint32 seed)
 void TDiskFixture::SetUp()
 {
     ASSERT_TRUE(work_.isValid());
+    ASSERT_TRUE(runnerTemp_.isValid());
+    qputenv("KORVANE_RUNNER_TEMP", QDir::toNativeSeparators(runnerTemp_.path()).toLocal8Bit());
     previous_ = QDir::currentPath();
     QDir::setCurrent(work_.path());
     imagePath_ = work_.filePath("disk.img");
@@ -23,6 +25,7 @@ void TDiskFixture::TearDown()
 {
     RemoveTrackFiles();
     QDir::setCurrent(previous_);
+    qunsetenv("KORVANE_RUNNER_TEMP");
 }
 
 void TDiskFixture::RemoveTrackFiles()

@@ -1,7 +1,8 @@
 #pragma once
 // A drive image of random bytes in a temporary working directory, where the track files of a
 // read job land, and the simulated drive's arguments to serve it. Every sector map left there
-// is checked by ddrescuelog at the end.
+// is checked by ddrescuelog at the end. A job runner started meanwhile keeps its settings in a
+// folder of the fixture's (KORVANE_RUNNER_TEMP), so a runner the test kills leaves nothing behind.
 
 #include "common/SimDrive.h"
 
@@ -23,7 +24,7 @@ protected:
 
     const int tracks_, heads_, sectors_;
     const quint32 seed_;
-    QTemporaryDir work_;
+    QTemporaryDir work_, runnerTemp_;
     QString previous_, imagePath_;
     QByteArray image_;
 };

@@ -7,6 +7,7 @@
 #include "app/AppIdentity.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -26,8 +27,9 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     NameApplication();
-    // No settings of the user's: the job runs as on a machine that never ran Korvane.
-    QTemporaryDir settingsDir;
+    // No settings of the user's: the job runs as on a machine that never ran Korvane. The folder
+    // goes inside KORVANE_RUNNER_TEMP when set, a folder of the test's that outlives a kill.
+    QTemporaryDir settingsDir(qEnvironmentVariable("KORVANE_RUNNER_TEMP", QDir::tempPath()) + "/settings-XXXXXX");
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
     const QString port = QString::fromLocal8Bit(argv[1]);
     OfferPorts(port);
