@@ -5,6 +5,7 @@
 // With SESSIONLOG the session is logged to that file from the connect on.
 #include "WindowHarness.h"
 #include "app/AppIdentity.h"
+#include "../common/ThreadSanitizerQt.h"
 
 #include <QApplication>
 #include <QDir>

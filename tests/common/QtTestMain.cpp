@@ -1,4 +1,6 @@
 // Test entry point: one QApplication on the offscreen platform for every test binary.
+#include "common/ThreadSanitizerQt.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -42,30 +44,3 @@ int main(int argc, char **argv)
     ::testing::UnitTest::GetInstance()->listeners().Append(new TFreshSettings(settings));
     return RUN_ALL_TESTS();
 }
-
-#if defined(__SANITIZE_THREAD__)
-// Under ThreadSanitizer only. QProcess starts its child with clone(CLONE_VM | CLONE_VFORK): the
-// child runs in the parent's memory until it execs. ThreadSanitizer's clone() takes every clone
-// for a fork and, in the child, switches the thread's race checking off for good ("the child of
-// a multi-threaded fork"); sharing the memory, that is the parent's thread, which then takes no
-// lock into account and dies at its next new thread. A child that shares memory is handed to the
-// C library's clone() directly, unseen, as a vfork is; any other clone goes through the sanitizer.
-#include <dlfcn.h>
-#include <sched.h>
-
-#include <cstdarg>
-
-extern "C" int clone(int (*fn)(void *), void *stack, int flags, void *arg, ...) noexcept
-{
-    using TClone = int (*)(int (*)(void *), void *, int, void *, ...);
-    static const TClone libc = reinterpret_cast<TClone>(dlsym(dlopen("libc.so.6", RTLD_NOLOAD | RTLD_LAZY), "clone"));
-    static const TClone sanitizer = reinterpret_cast<TClone>(dlsym(RTLD_NEXT, "clone"));
-    va_list rest;
-    va_start(rest, arg);
-    void *parentTid = va_arg(rest, void *);
-    void *tls = va_arg(rest, void *);
-    void *childTid = va_arg(rest, void *);
-    va_end(rest);
-    return ((flags & CLONE_VM) ? libc : sanitizer)(fn, stack, flags, arg, parentTid, tls, childTid);
-}
-#endif
