@@ -128,8 +128,10 @@ struct TPortDevice::Impl {
                 done = true;
                 callDone.notify_all();
             });
+            // Queued under the lock: a runCalls() already running cannot take this work (the
+            // destructor's deletes home) before the wake-up for it is posted to a live home.
+            QMetaObject::invokeMethod(home, [this] { runCalls(); }, Qt::QueuedConnection);
         }
-        QMetaObject::invokeMethod(home, [this] { runCalls(); }, Qt::QueuedConnection);
         std::unique_lock<std::mutex> wait(callLock);
         callDone.wait(wait, [&] { return done; });
         if (error)
