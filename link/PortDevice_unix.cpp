@@ -26,6 +26,7 @@
 #include <linux/serial.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -85,22 +86,35 @@ bool deviceGone(int fd)
 } // namespace
 
 
+// The I/O thread runs a loop of its own rather than an event loop: it waits in poll for the
+// port's bytes and for work handed to it, so a chunk costs one poll and one read before the
+// receiver has it. The QSerialPort it owns opens and sets up the device; the loop reads the
+// descriptor the way Qt would (one read of up to 32 KiB a chunk, a read that gives nothing or
+// fails is a lost port), and Qt's own notifiers are never served.
+class TIoThread : public QThread {
+public:
+    std::function<void()> body;
+
+protected:
+    void run() override { body(); }
+};
+
 struct TPortDevice::Impl {
     Impl(TPortDevice *owner, TPortReceiver &receiver) : owner(owner), receiver(receiver) {}
 
     TPortDevice *owner;
     TPortReceiver &receiver;
-    QThread thread;               // the I/O thread: the port's notifiers and the receiver run here
-    QObject *home = nullptr;      // lives on the I/O thread, the port's parent
+    TIoThread thread;             // the I/O thread: the port's reads and the receiver run here
+    int wakeFd = -1;              // an eventfd: work is waiting for the I/O thread
     QSerialPort *port = nullptr;  // used on the I/O thread only
+    int readFd = -1;              // I/O thread: the descriptor the loop reads; -1 while closed
     QString name;                 // set by Open before any other thread may write
     std::atomic<bool> open {false}; // between Open and Close, also after a loss
     std::atomic<int> fd {-1};     // the descriptor writes use; -1 once closed or gone
     std::mutex writeLock;         // one write at a time; closing the descriptor waits for it
     serial_struct savedSerial {}; // the driver's settings before low latency was asked for
     bool restoreSerial = false;
-    bool closing = false;         // I/O thread: errors while closing are no loss
-    bool lossQueued = false;      // I/O thread: the loss is on its way to the owner
+    bool quit = false;            // I/O thread: the loop ends after the work at hand
 
     // Work handed to the I/O thread by call(): guarded by callLock.
     std::mutex callLock;
@@ -128,9 +142,9 @@ struct TPortDevice::Impl {
                 done = true;
                 callDone.notify_all();
             });
-            // Queued under the lock: a runCalls() already running cannot take this work (the
-            // destructor's deletes home) before the wake-up for it is posted to a live home.
-            QMetaObject::invokeMethod(home, [this] { runCalls(); }, Qt::QueuedConnection);
+        }
+        const std::uint64_t one = 1;
+        while (::write(wakeFd, &one, sizeof one) < 0 && errno == EINTR) {
         }
         std::unique_lock<std::mutex> wait(callLock);
         callDone.wait(wait, [&] { return done; });
@@ -139,6 +153,9 @@ struct TPortDevice::Impl {
     }
     void runCalls()
     {
+        std::uint64_t count = 0;
+        while (::read(wakeFd, &count, sizeof count) < 0 && errno == EINTR) {
+        }
         for (;;) {
             std::function<void()> next;
             {
@@ -149,6 +166,29 @@ struct TPortDevice::Impl {
                 calls.pop_front();
             }
             next();
+        }
+    }
+
+    // The I/O thread's life: work handed over first, then what the port has for the receiver.
+    void loop()
+    {
+        static constexpr std::size_t kChunk = 32768; // what Qt SerialPort reads at a time
+        const std::unique_ptr<char[]> buffer(new char[kChunk]);
+        while (!quit) {
+            const int reading = readFd;
+            pollfd ready[2] = {{wakeFd, POLLIN, 0}, {reading, POLLIN, 0}};
+            if (::poll(ready, reading >= 0 ? 2 : 1, -1) < 0)
+                continue; // EINTR; nothing else can fail with these arguments
+            if (ready[0].revents & POLLIN)
+                runCalls();
+            // A call may have closed the port, or opened another on the same number.
+            if (reading < 0 || reading != readFd || ready[1].revents == 0)
+                continue;
+            const ssize_t got = ::read(reading, buffer.get(), kChunk);
+            if (got > 0)
+                receiver.PortReceived(std::string_view(buffer.get(), std::size_t(got)));
+            else if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+                lose();
         }
     }
 
@@ -175,7 +215,7 @@ struct TPortDevice::Impl {
     {
         if (!port->isOpen())
             return;
-        closing = true;
+        readFd = -1;
         port->clear();
         restoreLatency();
         ::flock(int(port->handle()), LOCK_UN);
@@ -184,15 +224,12 @@ struct TPortDevice::Impl {
             fd = -1;
         }
         port->close();
-        closing = false;
     }
 
-    // I/O thread. Qt 6.4 keeps a hung-up port "open" and floods ReadError: the port is closed
-    // here, from the event loop rather than inside Qt's notifier, and the owner told once.
+    // I/O thread: a hung-up line (a pseudo-terminal's other end gone, an adapter unplugged)
+    // reads as nothing or as an error. The port is closed and the owner told once.
     void lose()
     {
-        if (!lossQueued || !port->isOpen())
-            return;
         closePort();
         QMetaObject::invokeMethod(
             owner,
@@ -225,47 +262,25 @@ struct TPortDevice::Impl {
 TPortDevice::TPortDevice(TPortReceiver &receiver, QObject *parent)
     : QObject(parent), d(std::make_unique<Impl>(this, receiver))
 {
+    d->wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (d->wakeFd < 0)
+        qFatal("eventfd: %s", std::strerror(errno));
     d->thread.setObjectName(QStringLiteral("SerialIO"));
+    d->thread.body = [this] { d->loop(); };
     d->thread.start();
-    d->home = new QObject;
-    d->home->moveToThread(&d->thread);
-    d->call([this] {
-        d->port = new QSerialPort(d->home);
-        QObject::connect(d->port, &QSerialPort::readyRead, d->home, [this] {
-            const QByteArray chunk = d->port->readAll();
-            if (!chunk.isEmpty())
-                d->receiver.PortReceived(std::string_view(chunk.constData(), std::size_t(chunk.size())));
-        });
-        QObject::connect(d->port, &QSerialPort::errorOccurred, d->home, [this](QSerialPort::SerialPortError error) {
-            if (d->closing || d->lossQueued || !d->port->isOpen())
-                return;
-            switch (error) {
-            case QSerialPort::NoError:
-            case QSerialPort::UnsupportedOperationError:
-            case QSerialPort::TimeoutError:
-                return;
-            case QSerialPort::ReadError:
-            case QSerialPort::ResourceError:
-                break;
-            default:
-                if (!deviceGone(int(d->port->handle())))
-                    return;
-            }
-            d->lossQueued = true;
-            QMetaObject::invokeMethod(d->home, [this] { d->lose(); }, Qt::QueuedConnection);
-        });
-    });
+    d->call([this] { d->port = new QSerialPort; });
 }
 
 TPortDevice::~TPortDevice()
 {
     Close();
     d->call([this] {
-        delete d->home; // and the port with it
-        d->home = nullptr;
+        delete d->port;
+        d->port = nullptr;
+        d->quit = true;
     });
-    d->thread.quit();
     d->thread.wait();
+    ::close(d->wakeFd);
 }
 
 void TPortDevice::Open(const QString &name, int baud)
@@ -292,8 +307,8 @@ void TPortDevice::Open(const QString &name, int baud)
             fail(PortInUseMessage(name));
         }
         d->name = name;
-        d->lossQueued = false;
         d->fd = int(port.handle());
+        d->readFd = int(port.handle());
         d->requestLowLatency();
     });
     d->open = true;
@@ -305,10 +320,7 @@ void TPortDevice::Close()
 {
     if (!d->open)
         return;
-    d->call([this] {
-        d->closePort();
-        d->lossQueued = false; // a loss still queued belongs to this port, not to the next one
-    });
+    d->call([this] { d->closePort(); });
     d->open = false;
 }
 
