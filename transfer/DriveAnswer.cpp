@@ -1,6 +1,8 @@
 #include "transfer/DriveAnswer.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -23,14 +25,29 @@ void TDriveAnswer::Expect(std::string command)
     error_.clear();
 }
 
+// A sector's dump is a few thousand bytes a prompt: lines are found with memchr and kept a
+// span at a time.
 void TDriveAnswer::Feed(std::string_view bytes)
 {
-    for (const char c : bytes) {
-        if (c == '\r' || c == '\n') {
-            EndLine();
-        } else if (line_.size() < kLineKept) {
-            line_.push_back(c);
+    const char *next = bytes.data();
+    const char *const end = next + bytes.size();
+    const char *cr = nullptr, *lf = nullptr; // the next of each at or after next; end for none
+    while (next != end) {
+        if (cr < next) {
+            cr = static_cast<const char *>(std::memchr(next, '\r', std::size_t(end - next)));
+            cr = cr ? cr : end;
         }
+        if (lf < next) {
+            lf = static_cast<const char *>(std::memchr(next, '\n', std::size_t(end - next)));
+            lf = lf ? lf : end;
+        }
+        const char *const lineEnd = std::min(cr, lf);
+        if (line_.size() < kLineKept)
+            line_.append(next, std::min(std::size_t(lineEnd - next), kLineKept - line_.size()));
+        if (lineEnd == end)
+            return;
+        EndLine();
+        next = lineEnd + 1;
     }
 }
 

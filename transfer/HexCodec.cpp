@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -76,19 +77,24 @@ std::string ExtractDumpHex(std::string_view reply, std::int32_t byteCount)
     }
 
     // Filled through a pointer into room made up front: the dump is a sector's worth of text.
+    // Each line's digits run from the window after its carriage return to the next one; a
+    // space is written and then written over.
     const std::size_t room = static_cast<std::size_t>(std::min<std::int64_t>(wanted, static_cast<std::int64_t>(reply.size() - pos)));
     digits.resize(room);
     char *out = digits.data();
     char *const full = out + room;
-    int skip = 0;
-    for (std::size_t i = pos; i < reply.size() && out != full; ++i) {
-        const char c = reply[i];
-        if (skip > 0) {
-            --skip; // inside the window nothing is examined, a carriage return included
-        } else if (c == '\r') {
-            skip = 7;
-        } else if (c != ' ') {
-            *out++ = c;
+    const char *next = reply.data() + pos;
+    const char *const end = reply.data() + reply.size();
+    while (next < end && out != full) {
+        if (*next == '\r') {
+            next += std::min<std::ptrdiff_t>(8, end - next); // inside the window nothing is examined, a carriage return included
+            continue;
+        }
+        const void *cr = std::memchr(next, '\r', std::size_t(end - next));
+        const char *const lineEnd = cr ? static_cast<const char *>(cr) : end;
+        for (; next != lineEnd && out != full; ++next) {
+            *out = *next;
+            out += *next != ' ';
         }
     }
     digits.resize(static_cast<std::size_t>(out - digits.data()));
