@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # What follows the default build and tests (scripts/test.sh): the whole suite again under
-# AddressSanitizer and UndefinedBehaviorSanitizer (preset "asan", build/asan), then a bounded
-# fuzz run (scripts/fuzz.sh, FUZZ_SECONDS per target, default 60). Prints each part's wall time.
-# The ThreadSanitizer build (preset "tsan", tests/tsan.supp) runs by hand for now:
-#   cmake --preset tsan && cmake --build --preset tsan && ctest --preset tsan
-# Exits at the first part that fails.
+# AddressSanitizer and UndefinedBehaviorSanitizer (preset "asan", build/asan), the job paths
+# (the window, link and transfer tests) under ThreadSanitizer (preset "tsan", build/tsan,
+# tests/tsan.supp: only Qt's and GLib's own threads), then a bounded fuzz run (scripts/fuzz.sh,
+# FUZZ_SECONDS per target, default 60). Prints each part's wall time. Exits at the first part
+# that fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,5 +22,8 @@ total=$SECONDS
 part "asan configure" cmake --preset asan
 part "asan build" cmake --build --preset asan
 part "asan tests" ctest --preset asan
+part "tsan configure" cmake --preset tsan
+part "tsan build" cmake --build --preset tsan
+part "tsan tests" ctest --preset tsan
 part "fuzz (build and ${FUZZ_SECONDS:-60} s per target)" scripts/fuzz.sh
 echo "test-all: everything took $((SECONDS - total)) s"
