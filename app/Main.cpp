@@ -333,6 +333,8 @@ void TMainForm::ShowPending()
         }
     }
     ShowJobState();
+    if (restart_ && !engine_->JobRunning())
+        QTimer::singleShot(0, this, [this] { RunHandler([this] { StartAfterStop(); }); });
 }
 
 void TMainForm::ShowSegment(const TLogSegment &segment)
@@ -354,6 +356,8 @@ void TMainForm::ShowSegment(const TLogSegment &segment)
     }
     if (segment.Box == TLogSegment::TBox::None)
         return;
+    if (segment.Box == TLogSegment::TBox::Error)
+        restart_.reset(); // the user sees why the job ended before anything new starts
     ShowJobState();
     if (segment.SessionLogStopped)
         SessionLog1->setChecked(engine_->SessionLogActive());
@@ -404,35 +408,71 @@ TJobFields TMainForm::Fields() const
             Text(edEndSector), Text(edBytes), Text(edBuffer)};
 }
 
-// A job is armed only once its whole set-up has succeeded; a refused one leaves the job idle,
-// sends nothing and leaves the log as it is.
-void TMainForm::Button4Click()
+TMainForm::TStartRequest TMainForm::StartRequest() const
 {
-    // A running job is only set up afresh when the user says so: its fields are its progress
-    // display, and a new read over them would empty a track file it has half filled.
-    const TJobView running = JobNow();
-    if (running.JobMode != 0 && !AskStopJob(QStringLiteral("A job is running. Stop it and start the new one?")))
-        return;
-    int mode = running.JobMode;
+    // With no command chosen, Start sets the running job's kind up again.
+    int mode = JobNow().JobMode;
     if (cbCommand->currentIndex() == 0)
         mode = 1;
     else if (cbCommand->currentIndex() == 1)
         mode = 2;
+    return {mode, Fields(), Text(edBytes)};
+}
 
+// A running job is only set up afresh when the user says so: its fields are its progress
+// display, and a new read over them would empty a track file it has half filled. Yes never cuts
+// the running job short: it takes Stop's path (a write finishes the sector it is sending, through
+// its write command; a read the sector it is reading), and the new job is set up, from what
+// Start was clicked with, once the old one has stopped.
+void TMainForm::Button4Click()
+{
+    const TStartRequest request = StartRequest();
+    if (!engine_->JobRunning())
+        return StartJob(request, {});
+    if (!AskStopJob(QStringLiteral("A job is running. Stop it and start the new one?")))
+        return;
+    restart_ = request;
+    engine_->AppendLogLine("Restart: the new job starts once this one has stopped");
+    engine_->Stop();
+    Refresh();
+    StartAfterStop();
+}
+
+// The new job of a restart, once the old one has stopped. Its start empties the log, so the
+// log then names how the old one ended.
+void TMainForm::StartAfterStop()
+{
+    if (!restart_ || engine_->JobRunning() || boxOpen_)
+        return;
+    const TStartRequest request = *std::exchange(restart_, std::nullopt);
+    ShowPending();
+    QTextBlock last = Memo1->document()->lastBlock();
+    while (last.isValid() && last.text().isEmpty())
+        last = last.previous();
+    StartJob(request, last.isValid() ? last.text() : QString());
+}
+
+// A job is armed only once its whole set-up has succeeded; a refused one leaves the job idle,
+// sends nothing and leaves the log as it is.
+void TMainForm::StartJob(const TStartRequest &request, const QString &stoppedFirst)
+{
+    const int mode = request.Mode;
     engine_->EndJob();
     ShowJobState();
     std::function<void(TJobState &)> start;
     if (mode == 0)
         ShowMessage("Select command!");
     else if (mode == 1) {
-        if (!StartReadJob(PlanRead(Fields()), start))
+        if (!StartReadJob(PlanRead(request.Fields), start))
             return;
-    } else if (!StartWriteJob(PlanWrite(Fields()), start))
+    } else if (!StartWriteJob(PlanWrite(request.Fields), start))
         return;
 
     // Armed, "/2" sent and the log emptied in one step of the engine's: the drive's answer
     // finds the job armed and an empty log.
-    engine_->Arm(start, Text(edBytes));
+    engine_->Arm(start, request.Bytes,
+                 stoppedFirst.isEmpty() ? std::string()
+                                        : "Started after the job before had stopped: " + stoppedFirst.toStdString());
     ClearShownLog();
     JobStarted();
 }

@@ -15,6 +15,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QAction;
@@ -144,6 +145,18 @@ private:
     TJobFields Fields() const;
     // Asked before a running job is ended for something else; false unless the user says Yes.
     bool AskStopJob(const QString &question);
+    // What Start was clicked with: the new job of a restart is set up from it once the
+    // running job has stopped.
+    struct TStartRequest {
+        int Mode = 0; // 1 read, 2 write, 0 none chosen
+        TJobFields Fields;
+        std::string Bytes;
+    };
+    TStartRequest StartRequest() const;
+    void StartJob(const TStartRequest &request, const QString &stoppedFirst);
+    // A restart waiting for the running job to stop; the log's last line when it had.
+    std::optional<TStartRequest> restart_;
+    void StartAfterStop();
     // The set-up the engine is to arm; false when the user cancels over the range's existing
     // track files.
     bool StartReadJob(const TJobPlan &plan, std::function<void(TJobState &)> &start);

@@ -59,6 +59,7 @@ void TMainForm::BuildJobTools()
 // is gone, would keep a polite stop waiting for ever.
 void TMainForm::StopJob1Click()
 {
+    restart_.reset(); // Stop is the user's last word: nothing new starts after it
     engine_->Stop();
     Refresh();
 }
@@ -144,6 +145,7 @@ void TMainForm::closeEvent(QCloseEvent *event)
             event->ignore();
             return;
         }
+        restart_.reset();
         RunHandler([this] { engine_->StopNow(); });
         ShowPending();
     }

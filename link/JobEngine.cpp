@@ -108,7 +108,7 @@ void TJobEngine::EndJob()
     ::EndJob(job_);
 }
 
-void TJobEngine::Arm(const std::function<void(TJobState &)> &start, std::string bytesText)
+void TJobEngine::Arm(const std::function<void(TJobState &)> &start, std::string bytesText, const std::string &note)
 {
     const std::lock_guard<std::mutex> guard(lock_);
     if (start)
@@ -119,8 +119,20 @@ void TJobEngine::Arm(const std::function<void(TJobState &)> &start, std::string 
     silenceLogged_ = false;
     lastPrompt_ = std::chrono::steady_clock::now();
     job_.Answer.Expect("/2");
-    Write("/2\r");
+    try {
+        Write("/2\r");
+    } catch (...) {
+        // A job whose level command never went out is no job: a prompt the user provokes
+        // later must not start it. The write's error is the one shown.
+        try {
+            ::EndJob(job_);
+        } catch (...) {
+        }
+        throw;
+    }
     ClearLogLocked();
+    if (!note.empty())
+        LogLine(note);
 }
 
 bool TJobEngine::SendTyped(const QByteArray &bytes)

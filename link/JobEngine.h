@@ -71,8 +71,10 @@ public:
     // Set-up. EndJob closes a job's files and leaves it idle. Arm runs start on the job (a
     // set-up of transfer/JobSetup.h; none for Start without a command), then sends the drive
     // the level command and empties the log, all in one step so that no answer comes between.
+    // A level command that cannot be sent ends the job again, its files closed, and its error
+    // is raised. A note, when given, is the emptied log's first line.
     void EndJob();
-    void Arm(const std::function<void(TJobState &)> &start, std::string bytesText);
+    void Arm(const std::function<void(TJobState &)> &start, std::string bytesText, const std::string &note = {});
 
     // A line the user typed, or Enter T's byte. False, and nothing sent, while a job that has
     // sent its first item runs: it would shift every later item by one. The log says so once.

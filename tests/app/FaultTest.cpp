@@ -6,6 +6,7 @@
 #include "common/MapCheck.h"
 #include "link/SerialLink.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -153,6 +154,45 @@ TEST_F(Faults, PortWriteTimingOutInAJobStepEndsTheJob)
     const qsizetype sent = drive.received().size();
     Pump(500);
     EXPECT_EQ(drive.received().size(), sent) << "nothing more goes out";
+}
+
+// Start whose level command cannot go out ends the job it set up: the error is shown, Stop is
+// greyed, and a prompt the user provokes later starts nothing.
+TEST_F(Faults, LevelCommandThatCannotBeSentEndsTheJob)
+{
+    SimDrive drive(DriveArgs());
+    const int line = ::open(drive.portPath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(line, 0);
+    auto window = MakeWindow(drive.portPath());
+    TModalAnswerer answerer;
+    ASSERT_TRUE(Connect(*window, drive.portPath()));
+    FillRange(*window, {"0", "0", "0", "0", "1"});
+    window->cbCommand->setCurrentIndex(0);
+    window->Button3->click(); // Enter T, which enables Start
+    ASSERT_TRUE(WaitUntil([&] { return LogText(*window).endsWith("T>"); }, 5000));
+    // The line's output held and its buffer full, as behind a stuck adapter; what the test
+    // filled it with is dropped before the line goes on.
+    ::tcflow(line, TCOOFF);
+    const QByteArray filler(4096, ' ');
+    while (::write(line, filler.constData(), std::size_t(filler.size())) > 0) {
+    }
+    window->Button4->click();
+    ::tcflush(line, TCOFLUSH);
+    ::tcflow(line, TCOON);
+    ::close(line);
+
+    ASSERT_TRUE(WaitUntil([&] { return !answerer.boxes.empty(); }, 10000));
+    ASSERT_EQ(answerer.boxes.size(), 1u);
+    EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(window->JobNow().JobMode, 0);
+    EXPECT_FALSE(window->StopJob1->isEnabled());
+    ExpectMap(work_.filePath("00_0000.trk.map"), {}, {0, 1});
+
+    TypeLine(*window, "/2");
+    Pump(500);
+    EXPECT_TRUE(LogText(*window).endsWith("2>")) << LogText(*window).toStdString();
+    EXPECT_FALSE(drive.received().contains("s00000")) << "no job item went out";
+    EXPECT_EQ(window->JobNow().JobMode, 0);
 }
 #endif
 

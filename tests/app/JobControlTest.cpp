@@ -242,6 +242,46 @@ TEST_F(JobControl, StopEndsAWriteAtASectorBoundary)
         << log.toStdString();
 }
 
+// Yes to the restart question in a write's data stream: the sector is finished through its
+// write command before anything of the new job goes out, and the new read's sectors are good.
+TEST_F(JobControl, RestartDuringAWriteFinishesTheSectorFirst)
+{
+    SimDrive drive(DriveArgs({"--latency-ms", "1"}));
+    auto window = MakeWindow(drive.portPath());
+    TModalAnswerer answerer;
+    const QByteArray data = MakeRandomBytes(4 * 512, 8);
+    answerer.sourceFile = Source(data);
+    ASSERT_TRUE(Connect(*window, drive.portPath()));
+    FillRange(*window, {"0", "0", "0", "0", "3"});
+    StartJob(*window, 1);
+    ASSERT_TRUE(WaitUntil([&] {
+        const TJobView job = window->JobNow();
+        return job.SectorsLeft == 3 && (job.JobStep == 5 || job.JobStep == 6) && job.ByteIndex > 100;
+    }, 30000));
+
+    // The new job: a read of the whole track, set up from what Start is clicked with.
+    FillRange(*window, {"0", "0", "0", "0", "3"});
+    window->cbCommand->setCurrentIndex(0);
+    answerer.choice = QStringLiteral("&Yes");
+    window->Button4->click();
+    ASSERT_EQ(answerer.boxes.size(), 1u);
+    EXPECT_EQ(answerer.boxes[0].text, "A job is running. Stop it and start the new one?");
+    ASSERT_TRUE(WaitUntil([&] { return answerer.boxes.size() == 2; }, 30000)) << LogText(*window).toStdString();
+    EXPECT_EQ(answerer.boxes[1].text, "Good read");
+
+    // The old sector's stream ends with its level command and write; the new read's level
+    // command, seek and first read follow it and nothing of the new job comes before.
+    const QByteArray received = drive.received();
+    const QByteArray seam = "\r/2\rw,001,1\r/2\rs00000,0\rr,000,1\r";
+    EXPECT_TRUE(received.contains(seam)) << received.right(200).toStdString();
+    EXPECT_EQ(received.indexOf("s00000,0\rr,"), received.indexOf(seam) + seam.indexOf("s00000,0\rr,"));
+    EXPECT_EQ(ReadFile(imagePath_), ImageWith(0, data, 2));
+    EXPECT_EQ(ReadFile("00_0000.trk"), ImageWith(0, data, 2).left(4 * 512)) << "the new read's sectors are good";
+    EXPECT_TRUE(LogText(*window).startsWith("Started after the job before had stopped: Write stopped: 2 sectors "
+                                            "written; the next was track 00000 head 0 sector 002\n"))
+        << LogText(*window).toStdString();
+}
+
 // A drive that falls silent is named once; the job goes on waiting, and Stop then ends it at
 // once with what was stored kept.
 TEST_F(JobControl, SilentDriveIsNamedOnceAndStopEndsTheJobAtOnce)

@@ -211,8 +211,8 @@ TEST_F(ReadJob, TrackFileThatCannotBeMadeEndsTheJobNamingIt)
     QDir(work_.path()).rmdir("01_0002.trk.map.tmp");
 }
 
-// Start while a job runs asks first; only Yes sets a job up afresh, anything else leaves the
-// running one, its track file and the drive untouched.
+// Start while a job runs asks first; anything but Yes leaves the running one, its track file
+// and the drive untouched, and Yes waits for the job to stop.
 TEST_F(ReadJob, StartDuringAJobAsksAndOnlyYesRestarts)
 {
     // Items: Ctrl-Z, "/2", seek, read, display: the job then waits for an answer that never comes.
@@ -240,10 +240,21 @@ TEST_F(ReadJob, StartDuringAJobAsksAndOnlyYesRestarts)
         EXPECT_EQ(drive.received(), sent) << "nothing sent";
         EXPECT_EQ(ReadFile(work_.filePath("00_0000.trk")), stored) << "the track file is kept";
     }
-    // Yes goes on to the read set-up, which asks about the track file the job left.
+    // Yes asks the job to stop; the new one waits for it. The drive stays silent, so the job
+    // waits too, and Stop Job, the user's last word, ends it without the new one.
+    window->DriveSilenceMs = 300;
     answerer.choice = QStringLiteral("&Yes");
     window->Button4->click();
-    ASSERT_EQ(answerer.boxes.size(), 4u);
-    EXPECT_TRUE(answerer.boxes[3].buttons.contains("Overwrite")) << answerer.boxes[3].text.toStdString();
-    EXPECT_EQ(window->JobNow().JobMode, 0) << "the running job was stopped";
+    EXPECT_EQ(answerer.boxes.size(), 3u) << "no set-up before the job has stopped";
+    EXPECT_TRUE(window->JobNow().StopRequested);
+    EXPECT_EQ(window->JobNow().JobMode, 1);
+    ASSERT_TRUE(WaitUntil([&] { return LogText(*window).contains("The drive has not answered"); }, 10000));
+    EXPECT_TRUE(LogText(*window).contains("\nRestart: the new job starts once this one has stopped\n"))
+        << LogText(*window).toStdString();
+    window->StopJob1->trigger();
+    Pump(200);
+    EXPECT_EQ(window->JobNow().JobMode, 0);
+    EXPECT_EQ(answerer.boxes.size(), 3u) << "nothing new was set up";
+    EXPECT_EQ(drive.received(), sent) << "nothing sent";
+    EXPECT_EQ(ReadFile(work_.filePath("00_0000.trk")), stored);
 }
