@@ -72,6 +72,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     BuildTools();
     BuildPortTools();
     BuildJobTools();
+    BuildReconnectTools();
     BindComforts();
     if (!MainForm)
         MainForm = this;
@@ -141,34 +142,24 @@ void TMainForm::btnConnectClick()
         SerialLink1->setBaudRate(cbBaudRate->currentIndex());
     if (!SerialLink1->PortOpen())
         return;
-    ShowOpenState();
-    ShowCts(SerialLink1->PortModemStatus() & 0x1);
-    ShowDsr(SerialLink1->PortModemStatus() & 0x2);
-    ShowRlsd(SerialLink1->PortModemStatus() & 0x8);
-    ShowJobState();
+    PortBack();
     Edit1->setFocus();
 }
 
 void TMainForm::btnDisconnectClick()
 {
+    if (WaitingForPort())
+        return StopWaiting();
     if (!SerialLink1->PortClose())
         return;
+    // A job never goes on mid-sector on a line that was closed under it.
+    engine_->PauseJob();
+    Refresh();
     ShowClosedState();
     ShowCts(false);
     ShowDsr(false);
     ShowRlsd(false);
     ShowJobState();
-}
-
-// The device went away: back to the closed state, the job left as it is.
-void TMainForm::SerialLink1LinkLost(const QString &message)
-{
-    ShowClosedState();
-    ShowCts(false);
-    ShowDsr(false);
-    ShowRlsd(false);
-    ShowJobState();
-    QTimer::singleShot(0, qApp, [message] { ShowErrorBox(message); });
 }
 
 void TMainForm::ShowOpenState()

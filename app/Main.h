@@ -77,6 +77,7 @@ public:
     QAction *SessionLog1 = nullptr; // "Session Log...", checked while logging
     QAction *StopJob1 = nullptr;    // "Stop Job", enabled while a job runs
     QAction *ErrorMarker1 = nullptr; // "Error Marker...": how the drive's refusals begin
+    QAction *ReopenPort1 = nullptr;  // "Reopen a Lost Port", checked: a port that vanishes is opened again
 
     // How long a job waits for a prompt before the log names the silent drive.
     int DriveSilenceMs = 10000;
@@ -92,6 +93,7 @@ public:
     TJobView JobNow() const { return engine_->View(); }
     // What the drive has sent since the read job last emptied it, kept while the job awaits its dump.
     std::string ReplyTextNow() const { return engine_->ReplyText(); }
+    bool JobPausedNow() const { return engine_->JobPaused(); }
     // The write source loaded last: every byte of the file.
     const std::string &SourceData() const { return sourceData_; }
 
@@ -194,6 +196,19 @@ private:
     QString ChooseSessionLogFile();
     // A line typed or Enter T's byte, through the engine, which refuses it during a job.
     bool SendTyped(const QByteArray &bytes);
+
+    // A port that vanished, opened again by itself (MainReconnect.cpp).
+    void BuildReconnectTools();
+    void ReopenPort1Click();
+    // Tries the lost port once a second until it opens, Disconnect is clicked or the window closes.
+    void ReopenTick();
+    // The port is open (Connect, or the lost one back): the window shows it and a paused job goes on.
+    void PortBack();
+    void StopWaiting();
+    bool WaitingForPort() const { return reopenTimer_.isActive(); }
+    QTimer reopenTimer_;
+    QString reopenName_;         // the name the open port is opened by again
+    bool dtrWas_ = true, rtsWas_ = true; // the lines as the user had them when the port vanished
 
     // Job control: Stop, the error marker, the silent drive and the title (MainJobControl.cpp).
     void BuildJobTools();

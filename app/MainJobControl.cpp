@@ -3,6 +3,8 @@
 // how far a job is.
 #include "app/Main.h"
 
+#include "app/AppSettings.h"
+
 #include "link/SerialLink.h"
 #include "transfer/Dispatcher.h"
 #include "transfer/JobProgress.h"
@@ -29,13 +31,6 @@ constexpr int kJobTickMs = 1000;
 // The marker outlives the run: a drive that words its refusals otherwise is set up once.
 const QString kMarkerKey = QStringLiteral("ErrorMarker");
 
-// A file of its own on every system, also on Windows, where the tests can point it elsewhere.
-std::unique_ptr<QSettings> Settings()
-{
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Korvane"),
-                                       QStringLiteral("Korvane"));
-}
-
 } // namespace
 
 void TMainForm::BuildJobTools()
@@ -47,7 +42,7 @@ void TMainForm::BuildJobTools()
     StopJob1->setEnabled(false);
     ErrorMarker1 = Tools->addAction(QStringLiteral("Error &Marker..."));
     ErrorMarker1->setObjectName(QStringLiteral("ErrorMarker1"));
-    if (const auto settings = Settings(); settings->contains(kMarkerKey))
+    if (const auto settings = AppSettings(); settings->contains(kMarkerKey))
         engine_->SetMarker(settings->value(kMarkerKey).toString().toStdString());
     Bind(StopJob1, &QAction::triggered, &TMainForm::StopJob1Click);
     Bind(ErrorMarker1, &QAction::triggered, &TMainForm::ErrorMarker1Click);
@@ -75,7 +70,7 @@ void TMainForm::ErrorMarker1Click()
     if (!ok)
         return;
     engine_->SetMarker(marker.trimmed().toStdString());
-    const auto settings = Settings();
+    const auto settings = AppSettings();
     settings->setValue(kMarkerKey, QString::fromStdString(engine_->Marker()));
     settings->sync();
     if (settings->status() != QSettings::NoError)
@@ -132,6 +127,8 @@ void TMainForm::ShowJobState()
     } else if (SerialLink1->PortConnected()) {
         title += QStringLiteral(" \u2014 ") + SerialLink1->port() + QStringLiteral(", ") + cbBaudRate->currentText();
     }
+    if (WaitingForPort())
+        title += QStringLiteral(" \u2014 waiting for port ") + SerialLink1->port();
     if (windowTitle() != title)
         setWindowTitle(title);
     StopJob1->setEnabled(job.JobMode != 0);

@@ -117,6 +117,8 @@ void TJobEngine::Arm(const std::function<void(TJobState &)> &start, std::string 
     itemSent_ = false;
     refusalLogged_ = false;
     silenceLogged_ = false;
+    paused_ = false;
+    resumeStage_ = 0;
     lastPrompt_ = std::chrono::steady_clock::now();
     job_.Answer.Expect("/2");
     try {
@@ -154,7 +156,8 @@ void TJobEngine::Stop()
     const std::lock_guard<std::mutex> guard(lock_);
     if (job_.JobMode == 0)
         return;
-    if (silenceLogged_ || !link_.PortConnected())
+    // Nothing is in flight while the job waits for the line or wakes the drive again.
+    if (silenceLogged_ || !link_.PortConnected() || paused_ || resumeStage_ != 0)
         StopJobNow(job_, *host_);
     else
         RequestStop(job_, *host_);
@@ -170,11 +173,45 @@ void TJobEngine::StopNow()
 void TJobEngine::Tick(int silenceMs)
 {
     const std::lock_guard<std::mutex> guard(lock_);
-    if (job_.JobMode == 0 || silenceLogged_
+    if (job_.JobMode == 0 || silenceLogged_ || paused_
         || std::chrono::steady_clock::now() - lastPrompt_ < std::chrono::milliseconds(silenceMs))
         return;
     silenceLogged_ = true;
     LogLine("The drive has not answered for " + SecondsText(silenceMs) + "; Tools > Stop Job (Ctrl+.) ends the job");
+}
+
+bool TJobEngine::PauseJob()
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    if (job_.JobMode == 0)
+        return false;
+    if (!paused_) {
+        paused_ = true;
+        resumeStage_ = 0;
+        LogLine("Paused: the job goes on from the start of its sector once the port is open again; "
+                "Tools > Stop Job (Ctrl+.) ends it");
+    }
+    return true;
+}
+
+void TJobEngine::ResumeJob()
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    if (job_.JobMode == 0 || !paused_)
+        return;
+    paused_ = false;
+    silenceLogged_ = false;
+    lastPrompt_ = std::chrono::steady_clock::now();
+    LogLine("Resumed: " + RewindToSectorStart(job_, replyText_));
+    resumeStage_ = 1;
+    job_.Answer.Expect({});
+    Write("\x1A");
+}
+
+bool TJobEngine::JobPaused() const
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    return paused_ && job_.JobMode != 0;
 }
 
 void TJobEngine::AppendLog(const std::string &text)
@@ -281,8 +318,17 @@ void TJobEngine::LogLine(const std::string &text)
 // it, keeps why a job ended.
 void TJobEngine::Prompt()
 {
+    if (paused_)
+        return; // an answer from before the line was lost, or from a drive not yet woken
     lastPrompt_ = std::chrono::steady_clock::now();
     silenceLogged_ = false;
+    if (resumeStage_ == 1) {
+        resumeStage_ = 2;
+        job_.Answer.Expect("/2");
+        Write("/2\r");
+        return;
+    }
+    resumeStage_ = 0;
     const std::int32_t mode = job_.JobMode;
     try {
         ::Raspred(job_, replyText_, *host_);

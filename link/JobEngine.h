@@ -87,6 +87,14 @@ public:
     void StopNow();
     // Names a drive that has not answered a job for silenceMs, once per silence.
     void Tick(int silenceMs);
+    // The line was lost: a running job waits, sending nothing and taking no prompt, until
+    // ResumeJob. The log says so. False when no job runs.
+    bool PauseJob();
+    // The port is open again: a paused job goes back to the start of its sector and wakes the
+    // drive as Enter T and Start do (Ctrl-Z, then the level command); the prompt after them
+    // runs that sector's seek. The log names the sector.
+    void ResumeJob();
+    bool JobPaused() const;
 
     // The log, from the window's side.
     void AppendLog(const std::string &text);
@@ -135,6 +143,8 @@ private:
     bool refusalLogged_ = false; // the log has said a typed line was not sent
     std::chrono::steady_clock::time_point lastPrompt_;
     bool silenceLogged_ = false;
+    bool paused_ = false;  // the line was lost; nothing goes out until ResumeJob
+    int resumeStage_ = 0;  // 1: Ctrl-Z out, 2: the level command out, then the job's own steps
 
     TLogDecoder decoder_;
     bool lineOpen_ = false; // the log's last line is not finished

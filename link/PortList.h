@@ -10,3 +10,8 @@ void ListSerialPorts(QStringList &items);
 
 // The platform's own list, unsorted.
 QStringList SystemSerialPorts();
+
+// The name to open a lost port by again, taken while it is open. Linux: the port's name under
+// /dev/serial/by-id when it has one, since a re-plugged adapter may come back as another
+// ttyUSB; otherwise the port as given. Windows: the port as given.
+QString PortReopenName(const QString &port);

@@ -1,5 +1,7 @@
 #include "link/PortList.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSerialPortInfo>
 
 QStringList SystemSerialPorts()
@@ -10,4 +12,16 @@ QStringList SystemSerialPorts()
     // Qt never lists pseudo-terminals; KORVANE_PORTS offers them (and any other path).
     items << qEnvironmentVariable("KORVANE_PORTS").split(QLatin1Char(':'), Qt::SkipEmptyParts);
     return items;
+}
+
+QString PortReopenName(const QString &port)
+{
+    const QString device = QFileInfo(port).canonicalFilePath();
+    if (device.isEmpty() || port.startsWith(QLatin1String("/dev/serial/by-id/")))
+        return port;
+    const QDir byId(QStringLiteral("/dev/serial/by-id"));
+    for (const QFileInfo &link : byId.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
+        if (link.canonicalFilePath() == device)
+            return link.absoluteFilePath();
+    return port;
 }

@@ -37,3 +37,8 @@ QStringList SystemSerialPorts()
     RegCloseKey(key);
     return items;
 }
+
+QString PortReopenName(const QString &port)
+{
+    return port;
+}

@@ -124,3 +124,37 @@ void StopJobNow(TJobState &job, TJobHost &host)
                            + WritePosition(job.ItemTrack, job.HeadNo, job.ItemSector));
     }
 }
+
+std::string RewindToSectorStart(TJobState &job, std::string &replyText)
+{
+    replyText.clear();
+    job.SectorError.clear();
+    job.Answer.Expect({});
+    if (job.JobMode == 1) {
+        // A read command out means the sector was not stored yet: it is read again.
+        if (job.JobStep == 3 || job.JobStep == 4)
+            job.CurSector = job.LastRead;
+        job.JobStep = 1;
+        return "the read job goes on from " + WritePosition(job.CurTrack, job.HeadNo, job.CurSector);
+    }
+    if (job.JobMode != 2)
+        return {};
+    bool again = job.JobStep != 1 && job.JobStep != 10; // inside a sector's items
+    const std::int64_t finished = std::int64_t{job.SectorsPlanned} - job.SectorsLeft;
+    if (!again && finished > job.SectorsWritten) {
+        // The last "w" went out unanswered: that sector is written again.
+        again = true;
+        if (job.CurSector == 0) { // the sector before was the last of the track before
+            job.CurTrack = Wrap(std::int64_t{job.CurTrack} - 1);
+            job.CurSector = job.EndSector;
+        } else {
+            job.CurSector = Wrap(std::int64_t{job.CurSector} - 1);
+        }
+        job.DataOffset = Wrap(std::int64_t{job.DataOffset} - 512);
+        job.SectorsLeft = Wrap(std::int64_t{job.SectorsLeft} + 1);
+    }
+    job.JobStep = 1;
+    job.ByteIndex = 0;
+    return again ? "the write job writes " + WritePosition(job.CurTrack, job.HeadNo, job.CurSector) + " again"
+                 : "the write job goes on from " + WritePosition(job.CurTrack, job.HeadNo, job.CurSector);
+}

@@ -19,3 +19,9 @@ void RequestStop(TJobState &job, TJobHost &host);
 // stored. A write that failed and that no prompt has reported yet is raised then, as Raspred
 // raises it, after the job has ended.
 void StopJobNow(TJobState &job, TJobHost &host);
+
+// After the line was lost: the job is set back to the start of the sector it was on, whatever
+// of its items went out, so that the next prompt runs that sector's seek. A read drops the
+// partial answer; a write fills the drive's buffer from its start, and a write whose "w" the
+// drive had not answered yet is written again. Returns what the log says of it.
+std::string RewindToSectorStart(TJobState &job, std::string &replyText);

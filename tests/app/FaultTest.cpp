@@ -100,6 +100,7 @@ TEST_F(Faults, LineLostMidJobShowsOneErrorClosesThePortAndKeepsTheFiles)
     SimDrive drive(DriveArgs({"--hangup-after", "20"}));
     SimDrive spare(DriveArgs());
     auto window = MakeWindow(drive.portPath() + ":" + spare.portPath());
+    window->ReopenPort1->setChecked(false); // the error box, with no waiting for the port
     TModalAnswerer answerer;
     ASSERT_TRUE(Connect(*window, drive.portPath()));
     FillRange(*window, {"0", "0", "0", "0", "F"});

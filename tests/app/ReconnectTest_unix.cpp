@@ -1,0 +1,95 @@
+// A line that hangs up mid-job and comes back at the same path (a link re-pointed to a new
+// pseudo-terminal, as a re-plugged adapter comes back): the window opens it again by itself, the
+// job pauses once and resumes once from the start of its sector, and it ends byte-exact.
+#include "WindowHarness.h"
+
+#include "DiskFixture.h"
+#include "link/SerialLink.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kTracks = 2, kHeads = 1, kSectors = 6;
+
+struct TCut {
+    const char *name;
+    int command;     // 0 read, 1 write
+    int hangupAfter; // the drive's items before it hangs up, the last one answered
+    const char *resumed; // the log's line when the job goes on
+};
+// Enter T's Ctrl-Z and the level command come first; a sector written is 1,029 items, its
+// level command and "w" last.
+
+class Reconnect : public TDiskFixture, public testing::WithParamInterface<TCut> {
+protected:
+    Reconnect() : TDiskFixture(kTracks, kHeads, kSectors, 57) {}
+
+    // The port the window knows: a link that is pointed at whichever drive serves the line.
+    QString Link() const { return work_.filePath("port"); }
+    void PointLink(const SimDrive &drive)
+    {
+        QFile::remove(Link());
+        ASSERT_TRUE(QFile::link(drive.portPath(), Link()));
+    }
+};
+
+} // namespace
+
+TEST_P(Reconnect, TheJobPausesAndGoesOnFromTheStartOfItsSector)
+{
+    const TCut cut = GetParam();
+    auto first = std::make_unique<SimDrive>(DriveArgs({"--hangup-after", QString::number(cut.hangupAfter)}));
+    PointLink(*first);
+    auto window = MakeWindow(Link());
+    TModalAnswerer answerer;
+    const QByteArray data = MakeRandomBytes(kTracks * kSectors * 512, 12);
+    answerer.sourceFile = work_.filePath("source.bin");
+    WriteFile(answerer.sourceFile, data);
+    ASSERT_TRUE(Connect(*window, Link()));
+    FillRange(*window, {"0", "1", "0", "0", "5"});
+    StartJob(*window, cut.command);
+
+    ASSERT_TRUE(WaitUntil([&] { return LogText(*window).contains("Korvane opens it again once it is back"); }, 30000))
+        << LogText(*window).toStdString();
+    EXPECT_TRUE(window->JobPausedNow());
+    EXPECT_TRUE(window->windowTitle().contains("waiting for port")) << window->windowTitle().toStdString();
+    EXPECT_TRUE(window->btnDisconnect->isEnabled()) << "Disconnect stops waiting";
+    Pump(1500); // a few tries at a path whose drive is gone
+    first.reset();
+    SimDrive second(DriveArgs());
+    PointLink(second);
+
+    const QString done = cut.command == 0 ? QStringLiteral("Good read") : QStringLiteral("Good write");
+    ASSERT_TRUE(WaitUntil([&] { return !answerer.boxes.empty(); }, 60000)) << LogText(*window).toStdString();
+    ASSERT_EQ(answerer.boxes.size(), 1u) << answerer.boxes[0].text.toStdString();
+    EXPECT_EQ(answerer.boxes[0].text, done) << LogText(*window).toStdString();
+    const QString log = LogText(*window);
+    EXPECT_EQ(log.count("\nPaused: "), 1) << log.toStdString();
+    EXPECT_EQ(log.count("\nResumed: " + QString(cut.resumed) + "\n"), 1) << log.toStdString();
+    EXPECT_EQ(log.count(" is back\n"), 1) << log.toStdString();
+    EXPECT_TRUE(window->SerialLink1->PortConnected());
+
+    if (cut.command == 0) {
+        for (int track = 0; track < kTracks; ++track)
+            EXPECT_EQ(ReadFile(work_.filePath(QString("00_%1.trk").arg(track, 4, 10, QChar('0')))),
+                      Sectors(track, 0, 0, kSectors))
+                << "track " << track;
+    } else {
+        EXPECT_EQ(ReadFile(imagePath_), data) << "every sector written whole";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Reconnect, Reconnect,
+                         testing::Values(
+                             // The display of sector 2 goes unanswered.
+                             TCut{"MidRead", 0, 10, "the read job goes on from track 00000 head 0 sector 002"},
+                             TCut{"MidWrite", 1, 400, "the write job writes track 00000 head 0 sector 000 again"},
+                             // The drive never acts on sector 0's "w": it is written again.
+                             TCut{"WriteCommandUnanswered", 1, 2 + 1029 - 1,
+                                  "the write job writes track 00000 head 0 sector 000 again"}),
+                         [](const testing::TestParamInfo<TCut> &info) { return std::string(info.param.name); });
