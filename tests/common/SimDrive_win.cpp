@@ -4,6 +4,7 @@
 // exit code in files.
 #include "common/SimDrive.h"
 
+#include "common/SimDrive_win.h"
 #include "common/WineHost.h"
 
 #include <QDeadlineTimer>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -25,10 +27,14 @@ QString readText(const QString &path)
     return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()).trimmed() : QString();
 }
 
+int servedNext = 0; // a COM port the next drive takes over; 0 for none
+
 // The COM ports the test runner mapped to links in KORVANE_WINE_PORTS_DIR, used in turn so a
 // new drive never reuses the link the last one may still be found through.
 int nextComPort()
 {
+    if (const int port = std::exchange(servedNext, 0); port > 0)
+        return port;
     static int turn = 0;
     const int first = qEnvironmentVariableIntValue("KORVANE_WINE_COM_FIRST");
     const int count = std::max(1, qEnvironmentVariableIntValue("KORVANE_WINE_COM_COUNT"));
@@ -49,6 +55,11 @@ struct SimDrive::Process {
     bool stopped = false;
     int exitCode = -1;
 };
+
+void ServeNextDriveOn(const QString &comPort)
+{
+    servedNext = comPort.mid(3).toInt();
+}
 
 QString SimDrive::binaryPath()
 {

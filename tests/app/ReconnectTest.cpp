@@ -1,14 +1,14 @@
-// A line that hangs up mid-job and comes back at the same path (a link re-pointed to a new
-// pseudo-terminal, as a re-plugged adapter comes back): the window opens it again by itself, the
-// job pauses once and resumes once from the start of its sector, and it ends byte-exact.
+// A line that hangs up mid-job and comes back under the same name with a drive on it, as a
+// re-plugged adapter does: the window opens it again by itself, the job pauses once and resumes
+// once from the start of its sector, and it ends byte-exact.
 #include "WindowHarness.h"
 
 #include "DiskFixture.h"
+#include "ReconnectLine.h"
 #include "link/SerialLink.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QFile>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -28,14 +28,6 @@ struct TCut {
 class Reconnect : public TDiskFixture, public testing::WithParamInterface<TCut> {
 protected:
     Reconnect() : TDiskFixture(kTracks, kHeads, kSectors, 57) {}
-
-    // The port the window knows: a link that is pointed at whichever drive serves the line.
-    QString Link() const { return work_.filePath("port"); }
-    void PointLink(const SimDrive &drive)
-    {
-        QFile::remove(Link());
-        ASSERT_TRUE(QFile::link(drive.portPath(), Link()));
-    }
 };
 
 } // namespace
@@ -43,14 +35,14 @@ protected:
 TEST_P(Reconnect, TheJobPausesAndGoesOnFromTheStartOfItsSector)
 {
     const TCut cut = GetParam();
-    auto first = std::make_unique<SimDrive>(DriveArgs({"--hangup-after", QString::number(cut.hangupAfter)}));
-    PointLink(*first);
-    auto window = MakeWindow(Link());
+    TReconnectLine line(work_.path());
+    auto first = line.Start(DriveArgs({"--hangup-after", QString::number(cut.hangupAfter)}));
+    auto window = MakeWindow(line.Port());
     TModalAnswerer answerer;
     const QByteArray data = MakeRandomBytes(kTracks * kSectors * 512, 12);
     answerer.sourceFile = work_.filePath("source.bin");
     WriteFile(answerer.sourceFile, data);
-    ASSERT_TRUE(Connect(*window, Link()));
+    ASSERT_TRUE(Connect(*window, line.Port()));
     FillRange(*window, {"0", "1", "0", "0", "5"});
     StartJob(*window, cut.command);
 
@@ -61,8 +53,7 @@ TEST_P(Reconnect, TheJobPausesAndGoesOnFromTheStartOfItsSector)
     EXPECT_TRUE(window->btnDisconnect->isEnabled()) << "Disconnect stops waiting";
     Pump(1500); // a few tries at a path whose drive is gone
     first.reset();
-    SimDrive second(DriveArgs());
-    PointLink(second);
+    const auto second = line.Start(DriveArgs());
 
     const QString done = cut.command == 0 ? QStringLiteral("Good read") : QStringLiteral("Good write");
     ASSERT_TRUE(WaitUntil([&] { return !answerer.boxes.empty(); }, 60000)) << LogText(*window).toStdString();
