@@ -1,36 +1,40 @@
 #include "transfer/JobFiles.h"
 
+#include "transfer/FileSync.h"
 #include "transfer/HexCodec.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <iterator>
-#include <limits>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
 
 namespace {
 
+[[noreturn]] void Fail(const std::string &what, const std::string &name, std::error_code error)
+{
+    throw std::runtime_error(what + " " + name + ": " + error.message());
+}
+
 [[noreturn]] void Fail(const std::string &what, const std::string &name, int error)
 {
-    throw std::runtime_error(what + " " + name + ": " + std::strerror(error));
+    Fail(what, name, std::error_code(error, std::generic_category()));
 }
 
 } // namespace
 
 TTrackFile::TTrackFile(TTrackFile &&other) noexcept
-    : file_(std::exchange(other.file_, nullptr)), name_(std::move(other.name_))
+    : file_(std::exchange(other.file_, -1)), name_(std::move(other.name_))
 {
 }
 
 TTrackFile &TTrackFile::operator=(TTrackFile &&other) noexcept
 {
     if (this != &other) {
-        if (file_)
-            std::fclose(file_);
-        file_ = std::exchange(other.file_, nullptr);
+        if (file_ >= 0)
+            CloseFile(file_);
+        file_ = std::exchange(other.file_, -1);
         name_ = std::move(other.name_);
     }
     return *this;
@@ -38,51 +42,53 @@ TTrackFile &TTrackFile::operator=(TTrackFile &&other) noexcept
 
 TTrackFile::~TTrackFile()
 {
-    if (file_)
-        std::fclose(file_);
+    if (file_ >= 0)
+        CloseFile(file_);
 }
 
 void TTrackFile::Create(const std::string &name)
 {
-    Open(name, "wb", "Cannot create track file");
+    Open(name, true, "Cannot create track file");
 }
 
 void TTrackFile::OpenExisting(const std::string &name)
 {
-    Open(name, "r+b", "Cannot open track file");
+    Open(name, false, "Cannot open track file");
 }
 
-void TTrackFile::Open(const std::string &name, const char *mode, const char *failure)
+void TTrackFile::Open(const std::string &name, bool fresh, const char *failure)
 {
     Close();
-    std::FILE *file = std::fopen(name.c_str(), mode);
-    if (!file)
-        Fail(failure, name, errno);
+    std::error_code error;
+    const int file = OpenFileForWriting(name, fresh, error);
+    if (file < 0)
+        Fail(failure, name, error);
     file_ = file;
     name_ = name;
 }
 
 void TTrackFile::WriteAt(std::int64_t offset, std::string_view bytes)
 {
-    if (!file_)
+    if (file_ < 0)
         throw std::runtime_error("No track file is open");
-    // fseek takes a long, which is 32 bits on Windows.
-    if (offset < 0 || offset > std::numeric_limits<long>::max())
-        Fail("Cannot write track file", name_, EFBIG);
-    errno = 0;
-    if (std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0
-        || std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()
-        || std::fflush(file_) != 0)
-        Fail("Cannot write track file", name_, errno ? errno : EIO);
+    if (const std::error_code error = WriteFileAt(file_, offset, bytes))
+        Fail("Cannot write track file", name_, error);
+}
+
+void TTrackFile::SyncData()
+{
+    if (file_ < 0)
+        throw std::runtime_error("No track file is open");
+    if (const std::error_code error = SyncFileData(file_))
+        Fail("Cannot sync track file", name_, error);
 }
 
 void TTrackFile::Close()
 {
-    if (!file_)
+    if (file_ < 0)
         return;
-    std::FILE *file = std::exchange(file_, nullptr);
-    if (std::fclose(file) != 0)
-        Fail("Cannot close track file", name_, errno);
+    if (const std::error_code error = CloseFile(std::exchange(file_, -1)))
+        Fail("Cannot close track file", name_, error);
 }
 
 std::string TrackFileName(std::int32_t head, std::int32_t track)
@@ -106,24 +112,37 @@ std::string LoadSourceFile(const std::filesystem::path &path)
     return data;
 }
 
-void ReplaceFile(const std::string &name, std::string_view text)
+void ReplaceFile(const std::string &name, std::string_view text, bool durable)
 {
     const std::string temporary = name + ".tmp";
-    std::FILE *file = std::fopen(temporary.c_str(), "wb");
-    if (!file)
-        Fail("Cannot create", temporary, errno);
-    errno = 0;
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0;
-    const int error = errno ? errno : EIO;
-    if (std::fclose(file) != 0 || !written) {
-        std::remove(temporary.c_str());
-        Fail("Cannot write", temporary, written ? errno : error);
+    std::error_code error;
+    const int file = OpenFileForWriting(temporary, true, error);
+    if (file < 0)
+        Fail("Cannot create", temporary, error);
+    const char *failed = "Cannot write";
+    error = WriteFileAt(file, 0, text);
+    if (!error && durable) {
+        failed = "Cannot sync";
+        error = SyncFileData(file);
     }
-    // std::filesystem::rename replaces an existing file on Windows as it does here.
-    std::error_code failed;
-    std::filesystem::rename(temporary, name, failed);
-    if (failed) {
-        std::remove(temporary.c_str());
-        throw std::runtime_error("Cannot replace " + name + ": " + failed.message());
+    if (const std::error_code closing = CloseFile(file); !error && closing) {
+        failed = "Cannot write";
+        error = closing;
     }
+    if (error) {
+        RemoveFile(temporary);
+        Fail(failed, temporary, error);
+    }
+    if (const std::error_code moving = ReplaceName(temporary, name, durable)) {
+        RemoveFile(temporary);
+        Fail("Cannot replace", name, moving);
+    }
+    if (durable)
+        SyncFolderNames(name);
+}
+
+void SyncFolderNames(const std::string &fileName)
+{
+    if (const std::error_code error = SyncFolderOf(fileName))
+        Fail("Cannot sync the folder of", fileName, error);
 }

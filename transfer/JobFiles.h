@@ -3,14 +3,14 @@
 // source file a write job sends.
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
 // The output file of one track. Each write reaches the OS before it returns, so a sector
-// that has been logged as stored survives even a killed process. A read job writes it on its
-// track writer's thread (TrackWriter.h).
+// that has been logged as stored survives even a killed process; SyncData waits until the bytes
+// are on the disk, so that they outlive a power cut too. A read job writes it on its track
+// writer's thread (TrackWriter.h).
 class TTrackFile {
 public:
     TTrackFile() = default;
@@ -24,16 +24,18 @@ public:
     void Create(const std::string &name);
     // Opens an existing file for writing, keeping its content; raises as Create does.
     void OpenExisting(const std::string &name);
-    // Writes the bytes at that offset and flushes them; a gap before it reads as zero bytes.
+    // Writes the bytes at that offset, handed to the OS; a gap before it reads as zero bytes.
     // Raises on failure; a retry at the same offset neither doubles nor shifts data.
     void WriteAt(std::int64_t offset, std::string_view bytes);
+    // Waits until every byte written is on the disk; raises naming the file and the reason.
+    void SyncData();
     void Close();
-    bool IsOpen() const { return file_ != nullptr; }
+    bool IsOpen() const { return file_ >= 0; }
     const std::string &Name() const { return name_; }
 
 private:
-    void Open(const std::string &name, const char *mode, const char *failure);
-    std::FILE *file_ = nullptr;
+    void Open(const std::string &name, bool fresh, const char *failure);
+    int file_ = -1; // the C runtime's descriptor
     std::string name_;
 };
 
@@ -45,8 +47,14 @@ std::string MapFileName(const std::string &trackFileName);
 // Every byte of the file. Raises std::runtime_error naming the file and the reason.
 std::string LoadSourceFile(const std::filesystem::path &path);
 
-// Replaces the file with the text as one step: the text goes to a temporary file beside it,
-// is flushed, and the temporary file is renamed over the old one, so that whenever the
-// program stops the file holds either the old text or the new one, whole. Raises
-// std::runtime_error naming the file and the reason.
-void ReplaceFile(const std::string &name, std::string_view text);
+// Replaces the file with the text as one step: the text goes to a temporary file beside it
+// ("<name>.tmp"), and the temporary file is renamed over the old one, so that whenever the
+// program stops the file holds either the old text or the new one, whole. Durable, the
+// temporary file is on the disk before the rename and the rename on the disk when it returns
+// (the folder synced; written through on Windows), so that a power cut leaves the old text or
+// the new one too. Raises std::runtime_error naming the file and the reason.
+void ReplaceFile(const std::string &name, std::string_view text, bool durable = true);
+
+// Waits until the names in the folder holding that file are on the disk (the creation of a file,
+// a rename into it); raises naming the folder and the reason.
+void SyncFolderNames(const std::string &fileName);

@@ -7,10 +7,15 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <filesystem>
+#include <functional>
 #include <limits>
 #include <mutex>
+#include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -20,10 +25,71 @@ constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max();
 // a sector's bytes, and the map may lag the file, never lead it.
 constexpr std::chrono::milliseconds kCommitInterval {250};
 
+std::atomic<bool> durableCommits {true};
+
+// The process's one thread for commits, started by the first one: a commit waits for the disk
+// there, while the writer's own thread goes on storing the sectors the job waits for. Work runs
+// in the order it came, whichever writer it came from.
+class TCommitThread {
+public:
+    static TCommitThread &Get()
+    {
+        static TCommitThread thread;
+        return thread;
+    }
+    void Post(std::function<void()> work)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            work_.push_back(std::move(work));
+        }
+        wake_.notify_one();
+    }
+
+private:
+    TCommitThread() { thread_ = std::thread([this] { Run(); }); }
+    // At the program's end, once every writer has waited for its own commits.
+    ~TCommitThread()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            quit_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+    void Run()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return quit_ || !work_.empty(); });
+            if (work_.empty())
+                return;
+            std::function<void()> work = std::move(work_.front());
+            work_.pop_front();
+            lock.unlock();
+            work();
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> work_;
+    bool quit_ = false;
+    std::thread thread_;
+};
+
 } // namespace
 
+void SetDurableCommits(bool durable)
+{
+    durableCommits.store(durable);
+}
+
 // Items go through one queue in the order the job queued them, each with a ticket counting up
-// from 1, so that a wait names the item it waits for.
+// from 1, so that a wait names the item it waits for. The writer's thread applies them; the
+// commits they call for go to the commit thread, in order, with the map as it was then.
 struct TTrackWriter::TShared {
     enum class TKind { Open, Sector, Close };
     struct TItem {
@@ -34,6 +100,23 @@ struct TTrackWriter::TShared {
         bool KeepContent = false;
         std::int64_t Index = 0;
         char Status = TSectorMap::kUntried;
+    };
+
+    // One track's file, shared by the writer's thread, which writes it, and the commits, which
+    // sync it and close it once the writer has left it.
+    struct TTrack {
+        TTrackFile File;
+        std::string Name;
+        bool NameOnDisk = false;     // the commits': the file's name is on the disk
+        std::int64_t Committed = 0;  // the commits': sectors of it a map on disk names
+    };
+    struct TCommit {
+        std::shared_ptr<TTrack> Track;
+        std::string Map;            // the map's text as the writer held it; empty: no change
+        std::int64_t Stored = 0;    // sectors of the track stored, up to the map taken
+        bool Close = false;         // the writer has left the track
+        bool Durable = true;
+        std::uint64_t UpTo = 0;     // every item up to this one is then committed; 0: none
     };
 
     TShared() { thread_ = std::thread([this] { Run(); }); }
@@ -59,10 +142,10 @@ struct TTrackWriter::TShared {
         return ticket;
     }
 
-    // The job's side and the thread's meet here, under mutex_.
+    // The job's side, the writer's thread and the commits meet here, under mutex_.
     std::mutex mutex_;
-    std::condition_variable wake_; // the thread waits for work
-    std::condition_variable done_; // the job waits for the thread
+    std::condition_variable wake_; // the writer's thread waits for work
+    std::condition_variable done_; // the job waits for the thread, the thread for the commits
     std::deque<TItem> queue_;
     std::uint64_t queued_ = 0;                 // the ticket given last
     std::atomic<std::uint64_t> applied_{0};    // every item up to this one is done or dropped
@@ -77,24 +160,35 @@ struct TTrackWriter::TShared {
 private:
     void Run();
     bool Apply(TItem &item);
-    void Commit();
-    void CloseTrack();
+    // Hands the commit of the track the writer is on to the commit thread: its map as it stands
+    // (when it changed), and the track left when close. Returns the commit's number.
+    std::uint64_t RequestCommit(bool close, std::uint64_t upTo);
+    void WaitForCommit(std::uint64_t number, std::unique_lock<std::mutex> &lock);
+    void RunCommits(); // on the commit thread
+    void Commit(TCommit &commit, bool mapTakenLater);
     void Fail(const std::exception &error);
     template <class F> bool Attempt(F &&work);
 
-    // The thread's own: the open track, its file and its map as the thread keeps it.
-    TTrackFile file_;
-    std::string name_;
+    // The writer's thread's own: the track it is on and its map as the thread keeps it.
+    std::shared_ptr<TTrack> track_;
     TSectorMap map_;
-    bool mapDirty_ = false;      // the map differs from the one on disk
-    std::chrono::steady_clock::time_point lastCommit_; // when the map was last replaced
-    std::int64_t uncommitted_ = 0; // sectors in the file the map on disk does not name yet
+    bool mapDirty_ = false;      // the map differs from the one last handed to a commit
+    std::int64_t stored_ = 0;    // sectors of the track stored
+    std::chrono::steady_clock::time_point lastCommit_; // when a commit was last asked for
+    std::uint64_t requested_ = 0; // the item up to which commits have been asked for
+
+    // Under mutex_: commits asked for and not yet taken by the commit thread, how many were
+    // asked for and how many are done, and whether the commit thread holds this writer's work.
+    std::vector<TCommit> commits_;
+    std::uint64_t commitsAsked_ = 0, commitsDone_ = 0;
+    bool committing_ = false;
 
     std::thread thread_; // started last, once everything it uses exists
 };
 
 // Every item is taken in turn; once the queue runs dry, whatever arrived since the last commit
-// is committed in one go, so a batch of sectors costs one map replace.
+// is committed in one go, so a batch of sectors costs one map replace. At the end the thread
+// leaves its track and waits until the commit thread is done with this writer.
 void TTrackWriter::TShared::Run()
 {
     std::unique_lock lock(mutex_);
@@ -113,24 +207,29 @@ void TTrackWriter::TShared::Run()
             done_.notify_all();
             continue;
         }
-        if (committed_ != applied_.load()) {
+        if (requested_ != applied_.load()) {
             const auto due = lastCommit_ + kCommitInterval;
             if (mapDirty_ && !commitWanted_ && !quit_ && std::chrono::steady_clock::now() < due) {
                 wake_.wait_until(lock, due);
                 continue;
             }
-            const std::uint64_t upTo = applied_.load();
+            requested_ = applied_.load();
             commitWanted_ = false;
             lock.unlock();
-            Attempt([this] { Commit(); });
+            RequestCommit(false, requested_);
             lastCommit_ = std::chrono::steady_clock::now();
             lock.lock();
-            committed_ = upTo;
-            done_.notify_all();
             continue;
         }
-        if (quit_)
+        if (quit_) {
+            if (track_) {
+                lock.unlock();
+                RequestCommit(true, 0);
+                lock.lock();
+            }
+            done_.wait(lock, [this] { return !committing_; });
             return;
+        }
         wake_.wait(lock);
     }
 }
@@ -139,66 +238,140 @@ bool TTrackWriter::TShared::Apply(TItem &item)
 {
     switch (item.Kind) {
     case TKind::Sector:
-        if (!Attempt([&] { file_.WriteAt(item.Index * TSectorMap::kSectorSize, item.Text); }))
+        if (!track_)
+            return Attempt([] { throw std::runtime_error("No track file is open"); });
+        // A sector the map on disk holds as bad has zeros there (a resumed track reads it
+        // again): before other bytes go over them, the map on disk stops naming it.
+        if (map_.Status(item.Index) == TSectorMap::kBad && item.Text.find_first_not_of('\0') != std::string::npos) {
+            map_.Set(item.Index, TSectorMap::kUntried);
+            mapDirty_ = true;
+            const std::uint64_t number = RequestCommit(false, 0);
+            std::unique_lock lock(mutex_);
+            WaitForCommit(number, lock);
+            if (failed_.load())
+                return false;
+        }
+        if (!Attempt([&] { track_->File.WriteAt(item.Index * TSectorMap::kSectorSize, item.Text); }))
             return false;
         // Only bytes that reached the file go into the map.
         map_.Set(item.Index, item.Status);
         mapDirty_ = true;
-        ++uncommitted_;
+        ++stored_;
         return true;
     case TKind::Open:
+        // The track before is left: its last commit closes its file.
+        if (track_)
+            RequestCommit(true, 0);
         return Attempt([&] {
-            CloseTrack();
-            name_ = std::move(item.Text);
+            auto track = std::make_shared<TTrack>();
+            track->Name = std::move(item.Text);
             map_ = std::move(item.Map);
             mapDirty_ = true;
+            stored_ = 0;
             if (item.KeepContent) {
-                file_.OpenExisting(name_);
-                Commit();
-            } else {
-                // No old map is left describing a file emptied after it.
-                Commit();
-                file_.Create(name_);
+                track->File.OpenExisting(track->Name);
+                track_ = std::move(track);
+                return;
             }
+            // No old map is left describing a file emptied after it: the fresh one, claiming
+            // nothing, replaces it first, and is on the disk before the emptied file can be.
+            // With no old map there is nothing to wait for: a map claiming nothing is safe.
+            const std::string mapName = MapFileName(track->Name);
+            std::error_code ignored;
+            ReplaceFile(mapName, map_.Format(track->Name),
+                        durableCommits.load() && std::filesystem::exists(mapName, ignored));
+            mapDirty_ = false;
+            track->File.Create(track->Name);
+            track_ = std::move(track);
         });
     case TKind::Close:
-        return Attempt([this] { CloseTrack(); });
+        if (track_)
+            RequestCommit(true, 0);
+        return true;
     }
     return false;
 }
 
-// The one place the map on disk changes. Every sector the map holds has its bytes in the track
-// file, flushed to the OS, before the map naming it replaces the old one. (Maps that must outlive
-// a crash of the machine add here: fdatasync of the track file before the replace, fsync of the
-// temporary map before its rename and of the folder after it.)
-void TTrackWriter::TShared::Commit()
+std::uint64_t TTrackWriter::TShared::RequestCommit(bool close, std::uint64_t upTo)
 {
-    if (!mapDirty_)
-        return;
-    mapDirty_ = false; // a replace that failed is not tried again
-    ReplaceFile(MapFileName(name_), map_.Format(name_));
-    std::lock_guard lock(mutex_);
-    committedSectors_ += std::exchange(uncommitted_, 0);
+    TCommit commit;
+    commit.Track = close ? std::move(track_) : track_;
+    if (commit.Track && mapDirty_)
+        commit.Map = map_.Format(commit.Track->Name);
+    mapDirty_ = false;
+    commit.Stored = stored_;
+    commit.Close = close;
+    commit.Durable = durableCommits.load();
+    commit.UpTo = upTo;
+    bool start = false;
+    std::uint64_t number = 0;
+    {
+        std::lock_guard lock(mutex_);
+        commits_.push_back(std::move(commit));
+        number = ++commitsAsked_;
+        start = !std::exchange(committing_, true);
+    }
+    if (start)
+        TCommitThread::Get().Post([this] { RunCommits(); });
+    return number;
 }
 
-// The file is closed even when its last commit fails; the first failure is the one raised.
-void TTrackWriter::TShared::CloseTrack()
+void TTrackWriter::TShared::WaitForCommit(std::uint64_t number, std::unique_lock<std::mutex> &lock)
 {
-    std::exception_ptr failure;
-    try {
-        Commit();
-    } catch (...) {
-        failure = std::current_exception();
+    done_.wait(lock, [&] { return commitsDone_ >= number; });
+}
+
+// On the commit thread, for as long as this writer has commits waiting. Of several commits of one
+// track taken together, only the last map is written: it names every sector the others do.
+void TTrackWriter::TShared::RunCommits()
+{
+    std::unique_lock lock(mutex_);
+    while (!commits_.empty()) {
+        std::vector<TCommit> batch = std::exchange(commits_, {});
+        lock.unlock();
+        std::uint64_t upTo = 0;
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            bool later = false;
+            for (std::size_t j = i + 1; j < batch.size() && !later; ++j)
+                later = batch[j].Track == batch[i].Track && !batch[j].Map.empty();
+            Commit(batch[i], later);
+            upTo = std::max(upTo, batch[i].UpTo);
+        }
+        lock.lock();
+        commitsDone_ += batch.size();
+        committed_ = std::max(committed_, upTo);
+        done_.notify_all();
     }
-    try {
-        file_.Close();
-    } catch (...) {
-        if (!failure)
-            failure = std::current_exception();
+    committing_ = false;
+    done_.notify_all(); // under the lock: the writer may go as soon as it is released
+}
+
+// Every sector the map holds has its bytes in the track file, handed to the OS, before the map
+// naming it replaces the old one; durable, they are on the disk by then too. So is the track
+// file's name before the first map claiming a sector of it can be (a file made or opened since),
+// the new map before its rename, and the rename before the commit counts (ReplaceFile). A failed
+// wait for the disk is a failed commit. The file is closed even when its last commit fails.
+void TTrackWriter::TShared::Commit(TCommit &commit, bool mapTakenLater)
+{
+    if (!commit.Track)
+        return;
+    TTrack &track = *commit.Track;
+    if (!commit.Map.empty() && !mapTakenLater) {
+        Attempt([&] {
+            if (commit.Durable) {
+                track.File.SyncData();
+                if (!track.NameOnDisk) {
+                    SyncFolderNames(track.Name);
+                    track.NameOnDisk = true;
+                }
+            }
+            ReplaceFile(MapFileName(track.Name), commit.Map, commit.Durable);
+            std::lock_guard lock(mutex_);
+            committedSectors_ += commit.Stored - std::exchange(track.Committed, commit.Stored);
+        });
     }
-    uncommitted_ = 0; // what no commit took is lost for good
-    if (failure)
-        std::rethrow_exception(failure);
+    if (commit.Close)
+        Attempt([&] { track.File.Close(); }); // what no commit took is lost for good
 }
 
 template <class F> bool TTrackWriter::TShared::Attempt(F &&work)

@@ -1,19 +1,30 @@
 #pragma once
 // The files of the track a read job is on, written on a thread of the job's own, so that the job
 // hands a sector over and sends its next command without waiting for the disk. The thread stores
-// each sector's bytes at its offset in the track file, flushed to the OS, and then commits: it
+// each sector's bytes at its offset in the track file, handed to the OS, and then commits: it
 // replaces the sector map once for every sector that arrived since its last commit, at most
-// every quarter second while sectors stream in. The map on disk may lag the file by the sectors
-// not yet committed, never lead it.
+// every quarter second while sectors stream in. A commit first waits until the track file's
+// bytes are on the disk, and the new map is on the disk before it replaces the old one, so that
+// the map on disk may lag the file by the sectors not yet committed, never lead it: not after a
+// killed program, nor after a power cut or a crash of the system. Those waits run on the
+// process's one commit thread, shared by every writer and started by the first commit, so that
+// the writer's thread stores the next sectors meanwhile; a commit takes the map as it stood when
+// the writer asked for it, once the bytes it names were handed to the OS.
 //
 // The job calls every member from one thread at a time (any thread, never two at once); the
-// writer's thread is started by the first track and ends with the writer.
+// writer's thread is started by the first track and ends with the writer, once the commit
+// thread is done with it.
 
 #include "transfer/SectorMap.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+
+// Whether commits wait for the disk (they do unless this turns it off). Without, the files are
+// handed to the OS alone, which a killed program needs but a power cut does not spare. Only the
+// benchmark turns it off, to weigh what the waits cost; every writer reads it at each commit.
+void SetDurableCommits(bool durable);
 
 class TTrackWriter {
 public:
@@ -28,7 +39,8 @@ public:
 
     // Queues the next track: the track before is committed and closed, then this one's map is
     // written and its file made ready. A fresh track (keepContent false) gets its map before its
-    // file is created or emptied; a resumed one keeps its file's content and gets the map given.
+    // file is created or emptied (on the disk first when an old map was there to describe the
+    // file emptied); a resumed one keeps its file's content and gets the map given.
     void OpenTrack(std::string fileName, TSectorMap map, bool keepContent);
     // Queues one sector of the open track: its bytes at index * 512, its status in the map from
     // the next commit on.

@@ -368,6 +368,59 @@ int ThreadsOfThisProcess()
 
 } // namespace
 
+// A sync that fails is a failed commit: the job ends naming the file and the reason, and no map
+// claims what the sync did not cover. A file that is the null device takes every write and
+// refuses every sync: the track file from the start, the temporary map once the fresh map, which
+// claims nothing and waits for no disk, is there. With the syncs left out (the benchmark's
+// switch) none is met at all.
+TEST_F(TrackWriter, FailedSyncIsAFailedCommitAndNoneIsMadeWithTheSyncsLeftOut)
+{
+    struct Case {
+        const char *name;
+        const char *nullDevice; // the file made the null device
+        bool durable;
+        std::string failure;
+        std::vector<std::string> messages;
+        const char *map; // the map on disk afterwards
+    };
+    const std::string refused = std::strerror(EINVAL);
+    const Case cases[] = {
+        {"the track file's sync", "00_0000.trk", true,
+         "Cannot sync track file 00_0000.trk: " + refused + "; the read job stopped with 0 sectors stored", {}, "?"},
+        {"the temporary map's sync", "00_0000.trk.map.tmp", true,
+         "Cannot sync 00_0000.trk.map.tmp: " + refused + "; the read job stopped with 0 sectors stored", {}, "?"},
+        {"syncs left out", "00_0000.trk", false, "", {"Good read"}, "+"},
+    };
+    const TJobPlan plan = PlanRead({"0", "0", "0", "0", "0", "512", "0"});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        job_ = TJobState();
+        host_ = TReadHost();
+        for (const char *name : {"00_0000.trk", "00_0000.trk.map", "00_0000.trk.map.tmp"})
+            fs::remove(name);
+        const bool trackFile = std::string(c.nullDevice) == "00_0000.trk";
+        if (trackFile)
+            fs::create_symlink("/dev/null", c.nullDevice);
+        SetDurableCommits(c.durable);
+        std::string failure;
+        try {
+            StartRead(job_, plan);
+            if (!trackFile)
+                fs::create_symlink("/dev/null", c.nullDevice);
+            ReadSector(SectorBytes(0));
+        } catch (const std::runtime_error &e) {
+            failure = e.what();
+        }
+        SetDurableCommits(true);
+
+        EXPECT_EQ(failure, c.failure);
+        EXPECT_EQ(job_.JobMode, 0);
+        EXPECT_EQ(host_.messages, c.messages);
+        ExpectMapOf("00_0000.trk", c.map);
+        EXPECT_FALSE(fs::exists(fs::symlink_status("00_0000.trk.map.tmp"))) << "no temporary map is left";
+    }
+}
+
 // A job that never reads starts no thread, however many are made; a read starts one, which the
 // next read reuses, and which ends with the job.
 TEST_F(TrackWriter, ThreadStartsWithTheFirstTrackAndEndsWithTheJob)
