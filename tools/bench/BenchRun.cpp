@@ -1,4 +1,5 @@
 #include "BenchRun.h"
+#include "CommitCost.h"
 #include "KernelWorkers.h"
 
 #include "Process.h"
@@ -28,13 +29,14 @@ struct TPlan {
     int logCalls = 0;
     int latencySectors = 0; // write jobs at each adapter latency: a sector is a thousand answers held
     int windowSectors = 0;  // the write job with the window idle and with it busy
+    int commits = 0;        // map commits timed each way, with their syncs and without
 };
 
 TPlan PlanOf(bool quick)
 {
     if (quick)
-        return {25, 2, 2'000'000, {1'000, 10'000, 100'000}, 300, 1, 32};
-    return {625, 125, 20'000'000, {10'000, 100'000, 1'000'000}, 2'000, 2, 200};
+        return {25, 2, 2'000'000, {1'000, 10'000, 100'000}, 300, 1, 32, 50};
+    return {625, 125, 20'000'000, {10'000, 100'000, 1'000'000}, 2'000, 2, 200, 200};
 }
 
 void Progress(const std::string &text)
@@ -51,10 +53,12 @@ class TBench {
 public:
     TBench(const TBenchOptions &options, std::string dir) : options_(options), dir_(std::move(dir)) {}
 
-    // latencyMs: how long the drive holds each answer, as a USB adapter's timer does.
-    TJobRun ProgramJob(bool write, int sectors, int latencyMs = 0, TJobEnd end = TJobEnd::Box);
+    // latencyMs: how long the drive holds each answer, as a USB adapter's timer does; without
+    // syncs, the read job's map commits leave out their waits for the disk.
+    TJobRun ProgramJob(bool write, int sectors, int latencyMs = 0, TJobEnd end = TJobEnd::Box, bool syncs = true);
     TJobRun ReferenceJob(bool write, int sectors);
     TIdleRun Idle(std::int64_t bytes);
+    TCommitCost Commits(int commits);
     std::vector<TLogPoint> Log(const TPlan &plan, std::string &error);
 
 private:
@@ -148,20 +152,23 @@ double Number(const std::map<std::string, std::string> &values, const char *key)
     return it == values.end() ? 0 : std::strtod(it->second.c_str(), nullptr);
 }
 
-TJobRun TBench::ProgramJob(bool write, int sectors, int latencyMs, TJobEnd end)
+TJobRun TBench::ProgramJob(bool write, int sectors, int latencyMs, TJobEnd end, bool syncs)
 {
     const char *kind = write ? "write" : "read";
     const std::string latency = latencyMs > 0 ? std::to_string(latencyMs) + " ms latency" : std::string();
     TJobRun run;
     run.window = end == TJobEnd::DriveIdleWindow ? "idle" : end == TJobEnd::DriveBusyWindow ? "busy" : "";
+    run.noSyncs = !syncs;
     Progress(std::string("program ") + kind + " job, " + std::to_string(sectors) + " sectors"
-             + (latency.empty() ? "" : ", " + latency) + (run.window.empty() ? "" : ", " + run.window + " window"));
+             + (latency.empty() ? "" : ", " + latency) + (run.window.empty() ? "" : ", " + run.window + " window")
+             + (syncs ? "" : ", map commits without syncs"));
     run.sectors = sectors;
     run.latencyMs = latencyMs;
     run.probeNs = CpuProbeNs();
     const std::string runDir = RunDir(std::string("program-") + kind + "-" + std::to_string(sectors)
                                       + (latencyMs > 0 ? "-latency-" + std::to_string(latencyMs) : "")
-                                      + (run.window.empty() ? "" : "-" + run.window + "-window"));
+                                      + (run.window.empty() ? "" : "-" + run.window + "-window")
+                                      + (syncs ? "" : "-no-syncs"));
     const std::string source = write ? SourceBytes(sectors) : std::string();
     const std::string sourcePath = runDir + "/source.bin";
     if (write && !WriteWholeFile(sourcePath, source)) {
@@ -188,6 +195,8 @@ TJobRun TBench::ProgramJob(bool write, int sectors, int latencyMs, TJobEnd end)
         args.insert(args.end(), {"--rx-log", rxLog});
     if (end == TJobEnd::DriveBusyWindow)
         args.push_back("--busy-window");
+    if (!syncs)
+        args.push_back("--no-syncs");
     const auto values = RunChild(args, timeout, run.error);
     const std::string expected = write ? "Good write" : "Good read";
     if (run.error.empty() && values.count("box") && values.at("box") != expected)
@@ -253,6 +262,13 @@ TIdleRun TBench::Idle(std::int64_t bytes)
     run.rssPeak = std::int64_t(Number(values, "rss_peak"));
     run.rssEnd = std::int64_t(Number(values, "rss_end"));
     return run;
+}
+
+TCommitCost TBench::Commits(int commits)
+{
+    Progress("map commits, " + std::to_string(commits) + " with their syncs and " + std::to_string(commits)
+             + " without");
+    return MeasureCommits(RunDir("commit-cost"), commits);
 }
 
 std::vector<TLogPoint> TBench::Log(const TPlan &plan, std::string &error)
@@ -345,6 +361,9 @@ int RunBench(const TBenchOptions &options)
     } else {
         for (const int factor : {1, 4, 16})
             results.programRead.push_back(bench.ProgramJob(false, plan.readBase * factor));
+        // Right after the same job with its syncs, so that the machine is as near the same for both.
+        results.readNoSyncs = bench.ProgramJob(false, plan.readBase * 16, 0, TJobEnd::Box, false);
+        results.commit = bench.Commits(plan.commits);
         results.referenceRead = bench.ReferenceJob(false, plan.readBase * 16);
         for (const int factor : {1, 4, 16})
             results.programWrite.push_back(bench.ProgramJob(true, plan.writeBase * factor));

@@ -161,14 +161,35 @@ void BusyWindowRow(const TResults &r, TTable &table)
               table.Of(ratio <= 1.1, error) + (steady ? "" : Format(" (machine speed moved %.2fx)", drift)));
 }
 
+// What the map's syncs cost a read job: the same job with them and with them left out, one right
+// after the other; beside it, one commit on this machine's disk each way.
+void DurableMapsRows(const TResults &r, TTable &table)
+{
+    const TJobRun &synced = r.programRead.back(), &plain = r.readNoSyncs;
+    const std::string error = !synced.error.empty() ? synced.error : plain.error;
+    const double ratio = plain.SectorsPerSecond() > 0 ? synced.SectorsPerSecond() / plain.SectorsPerSecond() : 0;
+    const double drift = synced.probeNs > 0 && plain.probeNs > 0 ? synced.probeNs / plain.probeNs : 1;
+    const bool steady = drift > 0.8 && drift < 1.25;
+    table.Row("read, durable maps", Format("sectors/s, %d sectors", synced.sectors),
+              Format("synced %.1f", synced.SectorsPerSecond()), Format("no syncs %.1f", plain.SectorsPerSecond()),
+              Format("%.3f", ratio), ">= 0.90 x no syncs",
+              table.Of(ratio >= 0.9, error) + (steady ? "" : Format(" (machine speed moved %.2fx)", drift)));
+    const TCommitCost &c = r.commit;
+    table.Row("map commit", "median ms, one commit", c.error.empty() ? Format("synced %.2f", c.syncedMedianMs) : "-",
+              c.error.empty() ? Format("no syncs %.3f", c.plainMedianMs) : "-", "",
+              Format("(%d each way, this disk)", c.commits), c.error.empty() ? "" : table.Of(true, c.error));
+}
+
 void Details(const TResults &r)
 {
     std::printf("\nDetails\n");
     auto job = [](const char *who, const char *kind, const TJobRun &run) {
         if (run.sectors == 0)
             return; // not part of this run
-        const std::string held = run.latencyMs > 0 ? Format(" at %d ms latency", run.latencyMs)
-                                 : !run.window.empty() ? ", " + run.window + " window" : "";
+        const std::string held = run.latencyMs > 0    ? Format(" at %d ms latency", run.latencyMs)
+                                 : !run.window.empty() ? ", " + run.window + " window"
+                                 : run.noSyncs         ? std::string(", map commits without syncs")
+                                                       : "";
         if (!run.error.empty()) {
             std::printf("  %-9s %-5s %6d sectors%s: FAILED: %s\n", who, kind, run.sectors, held.c_str(),
                         run.error.c_str());
@@ -195,6 +216,7 @@ void Details(const TResults &r)
     };
     for (const TJobRun &run : r.programRead)
         job("program", "read", run);
+    job("program", "read", r.readNoSyncs);
     job("reference", "read", r.referenceRead);
     for (const TJobRun &run : r.programWrite)
         job("program", "write", run);
@@ -205,6 +227,12 @@ void Details(const TResults &r)
     job("program", "write", r.busyWindowWrite);
     if (r.latencyOnly)
         return;
+    if (r.commit.error.empty())
+        std::printf("  map commit: a sector stored and its map committed, %d times each way: median %.3f ms with "
+                    "the syncs, %.3f ms without\n",
+                    r.commit.commits, r.commit.syncedMedianMs, r.commit.plainMedianMs);
+    else
+        std::printf("  map commit: FAILED: %s\n", r.commit.error.c_str());
     if (r.idle.error.empty())
         std::printf("  idle console: %lld bytes in %.2f s (%.1f MB/s), RSS %.1f -> peak %.1f, end %.1f MiB "
                     "(%.2f B/B at the end)\n",
@@ -256,6 +284,7 @@ int PrintResults(const TResults &r)
     LineShareRow("write", shareWrite, r.referenceWrite, table);
     LatencyRow(r, shareWrite, r.referenceWrite, table);
     BusyWindowRow(r, table);
+    DurableMapsRows(r, table);
     TurnaroundRow("read", r.programRead.back(), r.referenceRead, table);
     TurnaroundRow("write", r.programWrite.back(), r.referenceWrite, table);
     MemoryRow("read", r.programRead.back(), table);

@@ -1,6 +1,7 @@
 // The figures of one benchmark run, and the table they make.
 #pragma once
 
+#include "CommitCost.h"
 #include "Turnaround.h"
 
 #include <cstdint>
@@ -24,6 +25,7 @@ struct TJobRun {
     std::int64_t jobBytes = 0;     // those runs only: what the drive received during the job
     double blockedSeconds = 0;     // busy window: the GUI thread's blocks within the job
     std::int64_t blockedBytes = 0; // busy window: what the drive received during them
+    bool noSyncs = false;          // the map's commits without their syncs
     double SectorsPerSecond() const { return seconds > 0 ? sectors / seconds : 0; }
     double UsPerSector() const { return sectors > 0 ? seconds * 1e6 / sectors : 0; }
     double CpuUsPerSector() const { return sectors > 0 ? cpuSeconds * 1e6 / sectors : 0; }
@@ -59,6 +61,8 @@ struct TResults {
     TJobRun referenceWrite; // the size of the middle write
     std::vector<TJobRun> latencyWrite; // program write jobs at kLatenciesMs
     TJobRun idleWindowWrite, busyWindowWrite; // one size, the GUI thread free and blocked 2 s in 3
+    TJobRun readNoSyncs;      // the largest read again, its map commits without their syncs
+    TCommitCost commit;       // one map commit, with its syncs and without
     TIdleRun idle;
     std::string logError;
     std::vector<TLogPoint> log;

@@ -6,6 +6,7 @@
 #include "Workload.h"
 
 #include "app/Main.h"
+#include "transfer/TrackWriter.h"
 #include "viewer/Unit1.h"
 
 #include <QApplication>
@@ -131,6 +132,8 @@ void PutMemory(std::int64_t start)
 
 int RunJob(const TPhaseArgs &args, bool write)
 {
+    // What the syncs cost is the benchmark's question, not a user's choice.
+    SetDurableCommits(!args.noSyncs);
     QDir::setCurrent(QString::fromStdString(args.dir));
     TProgram program(args.port);
     TMainForm &window = *program.window;

@@ -23,6 +23,7 @@ struct TPhaseArgs {
     std::string rxLog;            // write: the drive's log of the bytes it received; when set,
                                   // the job is also timed to that file's last change
     bool busyWindow = false;      // write: the GUI thread blocked 2 s in every 3 s from Start
+    bool noSyncs = false;         // read: the track writer's commits without their syncs
 };
 
 // Runs in the child; the exit code is 0 when the phase ran to its end.

@@ -87,6 +87,8 @@ int main(int argc, char **argv)
             phase.rxLog = value();
         } else if (name == "--busy-window") {
             phase.busyWindow = true;
+        } else if (name == "--no-syncs") {
+            phase.noSyncs = true;
         } else {
             std::fprintf(stderr, "korvane-bench: unknown option or missing value: %s\n%s", argv[i], kUsage);
             return 2;
