@@ -71,7 +71,10 @@ TEST_P(Reconnect, TheJobPausesAndGoesOnFromTheStartOfItsSector)
                       Sectors(track, 0, 0, kSectors))
                 << "track " << track;
     } else {
-        EXPECT_EQ(ReadFile(imagePath_), data) << "every sector written whole";
+        const QByteArray image = ReadFile(imagePath_);
+        for (int k = 0; k < kTracks * kSectors; ++k)
+            EXPECT_EQ(image.mid(k * 512, 512), data.mid(k * 512, 512)) << "sector " << k << " written whole\n"
+                                                                      << log.toStdString();
     }
 }
 
