@@ -31,6 +31,21 @@ protected:
         WriteFile(path, bytes);
         return path;
     }
+    // A write of data over track 0's four sectors, once it is inside the second sector's data
+    // stream (ByteIndex keeps its last value between sectors).
+    bool WriteIntoTheSecondSectorsStream(SimDrive &drive, TMainForm &window, TModalAnswerer &answerer,
+                                         const QByteArray &data)
+    {
+        answerer.sourceFile = Source(data);
+        if (!Connect(window, drive.portPath()))
+            return false;
+        FillRange(window, {"0", "0", "0", "0", "3"});
+        StartJob(window, 1);
+        return WaitUntil([&] {
+            const TJobView job = window.JobNow();
+            return job.SectorsLeft == 3 && (job.JobStep == 5 || job.JobStep == 6) && job.ByteIndex > 100;
+        }, 30000);
+    }
     // The image with count sectors of data from track 0's sector first on.
     QByteArray ImageWith(int first, const QByteArray &data, int count) const
     {
@@ -212,15 +227,7 @@ TEST_F(JobControl, StopEndsAWriteAtASectorBoundary)
     auto window = MakeWindow(drive.portPath());
     TModalAnswerer answerer;
     const QByteArray data = MakeRandomBytes(4 * 512, 6);
-    answerer.sourceFile = Source(data);
-    ASSERT_TRUE(Connect(*window, drive.portPath()));
-    FillRange(*window, {"0", "0", "0", "0", "3"});
-    StartJob(*window, 1);
-    // Inside the second sector's data stream (ByteIndex keeps its last value between sectors).
-    ASSERT_TRUE(WaitUntil([&] {
-        const TJobView job = window->JobNow();
-        return job.SectorsLeft == 3 && (job.JobStep == 5 || job.JobStep == 6) && job.ByteIndex > 100;
-    }, 30000));
+    ASSERT_TRUE(WriteIntoTheSecondSectorsStream(drive, *window, answerer, data));
     if (QApplication::activeWindow() != window.get()) {
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -250,14 +257,7 @@ TEST_F(JobControl, RestartDuringAWriteFinishesTheSectorFirst)
     auto window = MakeWindow(drive.portPath());
     TModalAnswerer answerer;
     const QByteArray data = MakeRandomBytes(4 * 512, 8);
-    answerer.sourceFile = Source(data);
-    ASSERT_TRUE(Connect(*window, drive.portPath()));
-    FillRange(*window, {"0", "0", "0", "0", "3"});
-    StartJob(*window, 1);
-    ASSERT_TRUE(WaitUntil([&] {
-        const TJobView job = window->JobNow();
-        return job.SectorsLeft == 3 && (job.JobStep == 5 || job.JobStep == 6) && job.ByteIndex > 100;
-    }, 30000));
+    ASSERT_TRUE(WriteIntoTheSecondSectorsStream(drive, *window, answerer, data));
 
     // The new job: a read of the whole track, set up from what Start is clicked with.
     FillRange(*window, {"0", "0", "0", "0", "3"});
