@@ -57,7 +57,7 @@ bool isUpperHexPair(std::string_view text)
 } // namespace
 
 DriveConsole::DriveConsole(DiskImage *image, bool crOnly, const FaultPlan &faults)
-    : m_image(image), m_eol(crOnly ? "\r" : "\r\n"), m_faults(faults)
+    : m_image(image), m_eol(crOnly ? "\r" : "\r\n"), m_faults(faults), m_readFailures(faults.weakSectors())
 {
 }
 
@@ -199,8 +199,16 @@ void DriveConsole::transfer(char op, std::string_view args, std::string &out)
                          + " bytes", out);
 
     const auto s = std::uint32_t(*sector);
-    if (op == 'r')
+    if (op == 'r') {
+        // A weak sector's read fails before the buffer is touched: the display shows the old one.
+        const auto weak = m_readFailures.find({m_track, m_head, s});
+        if (weak != m_readFailures.end() && weak->second > 0) {
+            if (weak->second != kAlwaysFails)
+                --weak->second;
+            return error("disk I/O", out);
+        }
         m_shortFill = false; // the buffer holds a whole sector again
+    }
     const bool ok = op == 'r' ? m_image->read(m_track, m_head, s, m_buffer.data())
                               : m_image->write(m_track, m_head, s, m_buffer.data());
     if (!ok)

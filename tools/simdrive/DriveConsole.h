@@ -52,6 +52,8 @@ private:
     bool m_shortFill = false;
     std::uint64_t m_dumps = 0;
     std::uint64_t m_floodBytes = 0;
+    // Reads still to fail, by sector (kAlwaysFails: every one).
+    std::map<SectorAddress, std::uint64_t> m_readFailures;
 };
 
 } // namespace simdrive

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <map>
+#include <tuple>
 #include <vector>
 
 namespace simdrive {
@@ -18,8 +20,16 @@ enum class DumpFault {
     GluedPrompt,  // the last data line without its line end, so the prompt follows the data
 };
 
+// A sector by track, head and sector number.
+using SectorAddress = std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>;
+constexpr std::uint64_t kAlwaysFails = std::numeric_limits<std::uint64_t>::max();
+
 class FaultPlan {
 public:
+    // The sector's first reads fail with a disk error: that many, or every one.
+    void addWeakSector(SectorAddress sector, std::uint64_t failures) { m_weak[sector] = failures; }
+    const std::map<SectorAddress, std::uint64_t> &weakSectors() const { return m_weak; }
+
     void add(std::uint64_t dumpNumber, DumpFault fault) { m_dumps[dumpNumber].push_back(fault); }
 
     bool has(std::uint64_t dumpNumber, DumpFault fault) const
@@ -35,6 +45,7 @@ public:
 
 private:
     std::map<std::uint64_t, std::vector<DumpFault>> m_dumps;
+    std::map<SectorAddress, std::uint64_t> m_weak;
 };
 
 } // namespace simdrive

@@ -110,6 +110,8 @@ const char *usageText()
            "  --long-dump K[,K...]            K-th buffer display has eight data lines too many\n"
            "  --empty-dump K[,K...]           K-th buffer display has no data lines\n"
            "  --glue-prompt K[,K...]          K-th buffer display ends without a line end before the prompt\n"
+           "  --weak-sector T,H,S[,N]         reads of that sector (decimal numbers) fail with a disk error,\n"
+           "                                  the first N of them or, without N, every one; repeatable\n"
            "  --stop-after N                  after N items, answer nothing more\n"
            "  --hangup-after N                after N items, hang up the line (keeps running until signalled)\n"
            "  --rx-log FILE                   append every received byte to FILE\n"
@@ -206,6 +208,18 @@ std::optional<Options> parseOptions(int argc, char **argv, std::string &error, b
             if (!parseUnsigned(v, n) || n > 10'000)
                 return bad(v);
             o.latencyMs = std::uint32_t(n);
+        } else if (name == "--weak-sector") {
+            std::string_view v;
+            if (!value(v))
+                return std::nullopt;
+            const auto parts = split(v, ',');
+            std::uint64_t n[4] = {0, 0, 0, kAlwaysFails};
+            if (parts.size() < 3 || parts.size() > 4)
+                return bad(v);
+            for (std::size_t k = 0; k < parts.size(); ++k)
+                if (!parseUnsigned(parts[k], n[k]) || (k < 3 && n[k] > 0xFFFFFFFFull))
+                    return bad(v);
+            o.faults.addWeakSector({std::uint32_t(n[0]), std::uint32_t(n[1]), std::uint32_t(n[2])}, n[3]);
         } else if (name == "--stop-after" || name == "--hangup-after") {
             if (!value(v))
                 return std::nullopt;
