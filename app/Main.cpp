@@ -73,6 +73,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     BuildPortTools();
     BuildJobTools();
     BuildReconnectTools();
+    BuildReadOptionsTools();
     BindComforts();
     if (!MainForm)
         MainForm = this;
@@ -454,7 +455,9 @@ void TMainForm::StartJob(const TStartRequest &request, const QString &stoppedFir
     if (mode == 0)
         ShowMessage("Select command!");
     else if (mode == 1) {
-        if (!StartReadJob(PlanRead(request.Fields), start))
+        TJobPlan plan = PlanRead(request.Fields);
+        plan.RetryPasses = readRetries_;
+        if (!StartReadJob(plan, start))
             return;
     } else if (!StartWriteJob(PlanWrite(request.Fields), start))
         return;

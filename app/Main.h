@@ -78,6 +78,7 @@ public:
     QAction *StopJob1 = nullptr;    // "Stop Job", enabled while a job runs
     QAction *ErrorMarker1 = nullptr; // "Error Marker...": how the drive's refusals begin
     QAction *ReopenPort1 = nullptr;  // "Reopen a Lost Port", checked: a port that vanishes is opened again
+    QAction *ReadOptions1 = nullptr; // "Read Options...": passes over the bad sectors
 
     // How long a job waits for a prompt before the log names the silent drive.
     int DriveSilenceMs = 10000;
@@ -209,6 +210,11 @@ private:
     QTimer reopenTimer_;
     QString reopenName_;         // the name the open port is opened by again
     bool dtrWas_ = true, rtsWas_ = true; // the lines as the user had them when the port vanished
+
+    // How a read job treats bad sectors (MainReadOptions.cpp).
+    void BuildReadOptionsTools();
+    void ReadOptions1Click();
+    int readRetries_ = 0; // passes over the bad sectors after a read's first pass
 
     // Job control: Stop, the error marker, the silent drive and the title (MainJobControl.cpp).
     void BuildJobTools();

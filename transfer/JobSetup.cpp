@@ -3,6 +3,7 @@
 #include "transfer/HexCodec.h"
 #include "transfer/TrackOutput.h"
 
+#include <algorithm>
 #include <cctype>
 #include <utility>
 
@@ -127,6 +128,16 @@ void TakeRange(TJobState &job, const TJobPlan &plan)
     job.ItemSector = plan.CurSector;
 }
 
+void TakeRetries(TJobState &job, const TJobPlan &plan)
+{
+    job.RangeTrack = plan.CurTrack;
+    job.RangeSector = plan.CurSector;
+    job.RetryPasses = std::max(plan.RetryPasses, 0);
+    job.RetryPass = 0;
+    job.RetrySectors.clear();
+    job.RetryNext = 0;
+}
+
 // A set-up that failed leaves the job idle and its writer without a track; the failure is the
 // one being raised.
 void Disarm(TJobState &job)
@@ -144,6 +155,7 @@ void StartRead(TJobState &job, const TJobPlan &plan)
     job.BufferCmd = plan.BufferCmd;
     job.BadSectors = 0;
     job.SectorsStored = 0;
+    TakeRetries(job, plan);
     job.ResumeMaps.clear();
     try {
         InitSaveTrack(job);
@@ -165,6 +177,7 @@ void StartResume(TJobState &job, const TJobPlan &plan, TTrackSurvey survey)
     job.BufferCmd = plan.BufferCmd;
     job.BadSectors = 0;
     job.SectorsStored = 0;
+    TakeRetries(job, plan);
     // Only the sectors not yet stored from a good dump are read.
     job.SectorsLeft = Wrap(std::int64_t{plan.SectorsLeft} - survey.Good);
     job.SectorsPlanned = job.SectorsLeft;

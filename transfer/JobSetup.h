@@ -19,6 +19,7 @@ struct TJobPlan {
     std::int32_t CurTrack = 0, EndTrack = 0, HeadNo = 0, CurSector = 0, EndSector = 0;
     std::int32_t TrackCount = 0, SectorsLeft = 0;
     std::string BufferCmd;      // read
+    std::int32_t RetryPasses = 0; // read: passes over the bad sectors after the first
     std::string UCmdArg;        // write
     std::int32_t ByteCount = 0; // write
 };

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct TJobState {
     std::int32_t JobMode = 0;     // 0 idle, 1 read job, 2 write job
@@ -35,7 +37,15 @@ struct TJobState {
     // Read: the maps of the existing track files a resumed job goes on with, by track; a track
     // leaves it when the job reaches it.
     std::map<std::int32_t, TSectorMap> ResumeMaps;
-    std::int32_t BadSectors = 0;  // read: sectors whose dump was not complete
+    std::int32_t BadSectors = 0;  // read: sectors of the pass under way whose dump was not complete
+    // Read: where the range starts, by which its maps are looked at again between passes.
+    std::int32_t RangeTrack = 0, RangeSector = 0;
+    // Read: after the first pass, the sectors the maps hold as bad are read again, one pass at a
+    // time, each in the direction opposite to the one before (the first from the range's end).
+    std::int32_t RetryPasses = 0; // passes asked for at Start
+    std::int32_t RetryPass = 0;   // the pass under way; 0 the first
+    std::vector<std::pair<std::int32_t, std::int32_t>> RetrySectors; // the pass's tracks and sectors, in its order
+    std::size_t RetryNext = 0;    // the entry being read
     // Read: the sector whose read command went out last, which edStartSector shows; a track
     // change moves CurSector on without making this one less.
     std::int32_t LastRead = 0;

@@ -3,11 +3,87 @@
 #include "transfer/HexCodec.h"
 #include "transfer/JobSetup.h"
 #include "transfer/TrackOutput.h"
+#include "transfer/TrackSurvey.h"
 
 #include <algorithm>
 #include <stdexcept>
 
 namespace {
+
+// A track of the range reopened by a pass over its bad sectors: its file keeps what it holds.
+void OpenRetryTrack(TJobState &job)
+{
+    OpenTrackOutput(job, job.CurTrack == job.RangeTrack ? job.RangeSector : 0);
+}
+
+// The sectors the range's maps hold as bad, by track and sector, each map's track reopened with
+// that map when the pass reaches it.
+void TakeBadSectors(TJobState &job)
+{
+    TJobPlan range;
+    range.CurTrack = job.RangeTrack;
+    range.CurSector = job.RangeSector;
+    range.EndTrack = job.EndTrack;
+    range.EndSector = job.EndSector;
+    range.HeadNo = job.HeadNo;
+    TTrackSurvey survey = SurveyTrackFiles(range);
+    job.RetrySectors.clear();
+    job.ResumeMaps.clear();
+    for (TExistingTrack &file : survey.Files) {
+        if (!file.Problem.empty())
+            continue;
+        const std::int64_t first = file.Map.Layout().FirstSector;
+        bool any = false;
+        for (std::int64_t index = 0; first + index <= job.EndSector; ++index)
+            if (file.Map.Status(index) == TSectorMap::kBad) {
+                job.RetrySectors.emplace_back(file.Track, static_cast<std::int32_t>(first + index));
+                any = true;
+            }
+        if (any)
+            job.ResumeMaps.emplace(file.Track, std::move(file.Map));
+    }
+}
+
+// Once a pass is over with sectors bad and passes left, the next pass reads them again, the
+// files final before their maps are looked at. The prompt after the pass's last seek runs the
+// first sector's.
+bool StartRetryPass(TJobState &job, TJobHost &host)
+{
+    if (job.RetryPass >= job.RetryPasses || job.BadSectors == 0 || job.StopRequested)
+        return false;
+    if (const std::string failure = CloseTrackOutput(job); !failure.empty())
+        throw std::runtime_error(failure);
+    TakeBadSectors(job);
+    if (job.RetrySectors.empty())
+        return false;
+    ++job.RetryPass;
+    if (job.RetryPass % 2 == 1)
+        std::reverse(job.RetrySectors.begin(), job.RetrySectors.end());
+    job.RetryNext = 0;
+    job.SectorsLeft = static_cast<std::int32_t>(job.RetrySectors.size());
+    job.SectorsPlanned = job.SectorsLeft;
+    job.BadSectors = 0;
+    host.AppendLogLine("Retry pass " + std::to_string(job.RetryPass) + " of " + std::to_string(job.RetryPasses) + ": "
+                       + std::to_string(job.SectorsLeft) + " bad sectors");
+    job.CurTrack = job.RetrySectors.front().first;
+    job.CurSector = job.RetrySectors.front().second;
+    OpenRetryTrack(job);
+    job.JobStep = 1;
+    return true;
+}
+
+// The next sector of a pass over the bad ones; a track change reopens that track.
+void MoveToRetrySector(TJobState &job)
+{
+    if (job.SectorsLeft == 0)
+        return;
+    const auto [track, sector] = job.RetrySectors.at(++job.RetryNext);
+    if (track != job.CurTrack) {
+        job.CurTrack = track;
+        OpenRetryTrack(job);
+    }
+    job.CurSector = sector;
+}
 
 // The files are final before the box says how the job went.
 void Epilogue(TJobState &job, TJobHost &host)
@@ -15,6 +91,8 @@ void Epilogue(TJobState &job, TJobHost &host)
     // The sector field shows the sector whose read command went out last.
     host.ShowPosition(HexText(job.CurTrack, 5), HexText(job.LastRead, 3));
     if (job.SectorsLeft == 0) {
+        if (StartRetryPass(job, host))
+            return;
         job.JobMode = 0;
         if (const std::string failure = CloseTrackOutput(job); !failure.empty())
             throw std::runtime_error(failure);
@@ -61,7 +139,8 @@ void Store(TJobState &job, std::string &replyText, TJobHost &host)
     StoreSector(job, sector,
                 good ? HexToBytes(hex) : std::string(static_cast<std::size_t>(std::max(bytes, 0)), '\0'),
                 good ? TSectorMap::kGood : TSectorMap::kBad);
-    job.SectorsStored = Wrap(std::int64_t{job.SectorsStored} + 1);
+    if (job.RetryPass == 0) // a pass over bad sectors stores no new ones
+        job.SectorsStored = Wrap(std::int64_t{job.SectorsStored} + 1);
 
     job.SectorsLeft = Wrap(std::int64_t{job.SectorsLeft} - 1);
     job.JobStep = 1;
@@ -78,7 +157,10 @@ void Store(TJobState &job, std::string &replyText, TJobHost &host)
         host.AppendLog(verdict);
         return StopRead(job, host);
     }
-    MoveToSectorToRead(job);
+    if (job.RetryPass == 0)
+        MoveToSectorToRead(job);
+    else
+        MoveToRetrySector(job);
     SendSeek(job, host);
     AwaitSectorStored(job);
     host.AppendLog(verdict);

@@ -10,9 +10,14 @@
 
 void OpenTrackOutput(TJobState &job)
 {
+    OpenTrackOutput(job, job.CurSector);
+}
+
+void OpenTrackOutput(TJobState &job, std::int32_t firstSector)
+{
     std::string name = TrackFileName(job.HeadNo, job.CurTrack);
-    const TMapLayout layout{job.CurTrack, job.HeadNo, job.CurSector};
-    const std::int64_t sectors = std::max<std::int64_t>(0, std::int64_t{job.EndSector} - job.CurSector + 1);
+    const TMapLayout layout{job.CurTrack, job.HeadNo, firstSector};
+    const std::int64_t sectors = std::max<std::int64_t>(0, std::int64_t{job.EndSector} - firstSector + 1);
 
     const auto resumed = job.ResumeMaps.find(job.CurTrack);
     if (resumed != job.ResumeMaps.end()) {

@@ -16,6 +16,9 @@
 // left describing a file emptied after it. The writer does it; its failures come later, as
 // every write's do.
 void OpenTrackOutput(TJobState &job);
+// The same for a track the file of which starts at firstSector, CurSector anywhere in it (a pass
+// over the bad sectors reopens its tracks).
+void OpenTrackOutput(TJobState &job, std::int32_t firstSector);
 
 // The one place a read job hands a sector over: the writer puts the bytes at the sector's offset
 // in the current track file and then marks the sector in the map.
