@@ -82,6 +82,10 @@ public:
 
     // How long a job waits for a prompt before the log names the silent drive.
     int DriveSilenceMs = 10000;
+    // How long a read goes without a good sector before the title says so, and how often the
+    // log says it then.
+    int NoGoodNoticeMs = 10000;
+    int NoGoodLogMs = 60000;
 
     // The log text handed to the grid viewer.
     QString RedactorText;

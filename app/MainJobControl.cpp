@@ -111,7 +111,7 @@ void TMainForm::JobTick()
         ShowJobState();
         return;
     }
-    engine_->Tick(DriveSilenceMs);
+    engine_->Tick(DriveSilenceMs, NoGoodLogMs);
     ShowJobState();
 }
 
@@ -124,6 +124,8 @@ void TMainForm::ShowJobState()
         title += QStringLiteral(" \u2014 ")
                  + QString::fromStdString(JobProgressText(job.JobMode == 2, done, job.SectorsPlanned,
                                                           jobClock_.isValid() ? jobClock_.elapsed() : 0));
+        if (job.MsSinceGood >= NoGoodNoticeMs)
+            title += QStringLiteral(" \u2014 ") + QString::fromStdString(NoGoodSectorText(job.MsSinceGood));
     } else if (SerialLink1->PortConnected()) {
         title += QStringLiteral(" \u2014 ") + SerialLink1->port() + QStringLiteral(", ") + cbBaudRate->currentText();
     }

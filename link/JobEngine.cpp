@@ -3,6 +3,7 @@
 #include "link/LinkMessages.h"
 #include "link/SerialLink.h"
 #include "transfer/Dispatcher.h"
+#include "transfer/JobProgress.h"
 #include "transfer/JobSetup.h"
 
 #include <utility>
@@ -42,6 +43,12 @@ public:
     void ShowMessage(const std::string &text) override
     {
         e.PushBox(TLogSegment::TBox::Message, QString::fromStdString(text));
+    }
+    bool NotesSectorTimes() const override { return e.sessionLog_.Active(); }
+    void NoteSectorTime(const std::string &text) override
+    {
+        if (!e.sessionLog_.Timed(QString::fromStdString(text)))
+            e.SessionLogFailed();
     }
 
     int JobMode() const override { return e.job_.JobMode; }
@@ -86,8 +93,13 @@ std::deque<TLogSegment> TJobEngine::TakeOutput()
 TJobView TJobEngine::View() const
 {
     const std::lock_guard<std::mutex> guard(lock_);
-    return {job_.JobMode,      job_.JobStep,       job_.SectorsLeft,   job_.SectorsPlanned,
-            job_.SectorsStored, job_.ByteIndex,     job_.StopRequested, job_.Answer.Marker()};
+    TJobView view {job_.JobMode,      job_.JobStep,       job_.SectorsLeft,   job_.SectorsPlanned,
+                   job_.SectorsStored, job_.ByteIndex,     job_.StopRequested, job_.Answer.Marker()};
+    if (job_.JobMode == 1)
+        view.MsSinceGood = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now()
+                                                                                 - job_.LastGood)
+                               .count();
+    return view;
 }
 
 bool TJobEngine::JobRunning() const
@@ -170,9 +182,24 @@ void TJobEngine::StopNow()
         StopJobNow(job_, *host_);
 }
 
-void TJobEngine::Tick(int silenceMs)
+void TJobEngine::Tick(int silenceMs, int noGoodMs)
 {
     const std::lock_guard<std::mutex> guard(lock_);
+    if (job_.JobMode == 1 && !paused_ && noGoodMs > 0) {
+        if (job_.LastGood != noGoodSince_) {
+            noGoodSince_ = job_.LastGood;
+            noGoodLogged_ = 0;
+        }
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now()
+                                                                               - job_.LastGood)
+                            .count();
+        if (ms / noGoodMs > noGoodLogged_) {
+            noGoodLogged_ = ms / noGoodMs;
+            std::string text = NoGoodSectorText(noGoodLogged_ * noGoodMs);
+            text[0] = 'N';
+            LogLine(text);
+        }
+    }
     if (job_.JobMode == 0 || silenceLogged_ || paused_
         || std::chrono::steady_clock::now() - lastPrompt_ < std::chrono::milliseconds(silenceMs))
         return;

@@ -44,6 +44,7 @@ struct TJobView {
     std::int32_t SectorsLeft = 0, SectorsPlanned = 0, SectorsStored = 0, ByteIndex = 0;
     bool StopRequested = false;
     std::string Marker;
+    std::int64_t MsSinceGood = -1; // a read job: since its start or its last good sector
 };
 
 class TJobEngine : public TPortReceiver {
@@ -85,8 +86,9 @@ public:
     void Stop();
     // Ends the job where it stands, files final (closing the window).
     void StopNow();
-    // Names a drive that has not answered a job for silenceMs, once per silence.
-    void Tick(int silenceMs);
+    // Names a drive that has not answered a job for silenceMs, once per silence, and a read
+    // without a good sector for each further noGoodMs.
+    void Tick(int silenceMs, int noGoodMs = 60000);
     // The line was lost: a running job waits, sending nothing and taking no prompt, until
     // ResumeJob. The log says so. False when no job runs.
     bool PauseJob();
@@ -143,6 +145,8 @@ private:
     bool refusalLogged_ = false; // the log has said a typed line was not sent
     std::chrono::steady_clock::time_point lastPrompt_;
     bool silenceLogged_ = false;
+    std::chrono::steady_clock::time_point noGoodSince_; // the last good sector the log went by
+    std::int64_t noGoodLogged_ = 0;                      // noGoodMs periods the log has named since
     bool paused_ = false;  // the line was lost; nothing goes out until ResumeJob
     int resumeStage_ = 0;  // 1: Ctrl-Z out, 2: the level command out, then the job's own steps
 

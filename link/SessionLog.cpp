@@ -85,6 +85,11 @@ bool TSessionLog::Sent(std::string_view bytes)
     return ok;
 }
 
+bool TSessionLog::Timed(QStringView text)
+{
+    return !Active() || WriteLine(u"time", text);
+}
+
 bool TSessionLog::WriteLine(QStringView tag, QStringView text)
 {
     QString line = clock_().toString(u"yyyy-MM-dd HH:mm:ss.zzz");

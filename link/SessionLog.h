@@ -7,6 +7,7 @@
 // A line in the file: "2024-06-11 14:03:22.125 log  2>hello", where the tag is
 //   log   a line of the log pane (the drive's text, or a job's progress during a job)
 //   sent  a line sent to the drive (a write without a line end is a line of its own)
+//   time  how long a read job's sector took, from its seek to its dump
 //   ----  the log's own notes: started, stopped
 // Text shows as the pane shows it: code page 437 glyphs, in UTF-8.
 
@@ -41,6 +42,8 @@ public:
     bool Cleared();
     // Bytes just written to the port.
     bool Sent(std::string_view bytes);
+    // How long a job's sector took, on a line of its own.
+    bool Timed(QStringView text);
 
     // Why the last call failed, for the user as it stands.
     QString Error() const { return error_; }

@@ -54,6 +54,8 @@ public:
     }
     std::string BytesText() override { return host_.BytesText(); }
     void ShowMessage(const std::string &text) override { host_.ShowMessage(text); }
+    bool NotesSectorTimes() const override { return host_.NotesSectorTimes(); }
+    void NoteSectorTime(const std::string &text) override { host_.NoteSectorTime(text); }
 
 private:
     TJobHost &host_;

@@ -21,4 +21,7 @@ public:
     virtual std::string BytesText() = 0;
     // A modal box; returns when the user has closed it.
     virtual void ShowMessage(const std::string &text) = 0;
+    // How long a sector took, for the session log alone, when one is on.
+    virtual bool NotesSectorTimes() const { return false; }
+    virtual void NoteSectorTime(const std::string &text) { static_cast<void>(text); }
 };

@@ -30,6 +30,12 @@ std::string GroupedNumber(std::int64_t value)
     return grouped;
 }
 
+std::string NoGoodSectorText(std::int64_t ms)
+{
+    const std::int64_t seconds = std::max<std::int64_t>(ms, 0) / 1000;
+    return "no good sector for " + (seconds < 60 ? std::to_string(seconds) + " s" : std::to_string(seconds / 60) + " min");
+}
+
 std::string JobProgressText(bool write, std::int64_t done, std::int64_t planned, std::int64_t elapsedMs)
 {
     planned = std::max<std::int64_t>(planned, 1);

@@ -136,6 +136,7 @@ void TakeRetries(TJobState &job, const TJobPlan &plan)
     job.RetryPass = 0;
     job.RetrySectors.clear();
     job.RetryNext = 0;
+    job.LastGood = std::chrono::steady_clock::now();
 }
 
 // A set-up that failed leaves the job idle and its writer without a track; the failure is the

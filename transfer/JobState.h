@@ -7,6 +7,7 @@
 #include "transfer/SectorMap.h"
 #include "transfer/TrackWriter.h"
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -46,6 +47,9 @@ struct TJobState {
     std::int32_t RetryPass = 0;   // the pass under way; 0 the first
     std::vector<std::pair<std::int32_t, std::int32_t>> RetrySectors; // the pass's tracks and sectors, in its order
     std::size_t RetryNext = 0;    // the entry being read
+    // Read: when the job started or last stored a good sector, and when the current sector's
+    // seek went out.
+    std::chrono::steady_clock::time_point LastGood, SectorSeekSent;
     // Read: the sector whose read command went out last, which edStartSector shows; a track
     // change moves CurSector on without making this one less.
     std::int32_t LastRead = 0;

@@ -6,6 +6,8 @@
 #include "transfer/TrackSurvey.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <stdexcept>
 
 namespace {
@@ -105,7 +107,21 @@ void Epilogue(TJobState &job, TJobHost &host)
 void SendSeek(TJobState &job, TJobHost &host)
 {
     host.SendCommand("s" + HexText(job.CurTrack, 5) + "," + HexText(job.HeadNo, 1));
+    job.SectorSeekSent = std::chrono::steady_clock::now();
     job.JobStep = 2;
+}
+
+// From the sector's seek to its dump, in milliseconds to the microsecond.
+void NoteSectorTime(const TJobState &job, std::int32_t sector, const std::string &verdict, TJobHost &host)
+{
+    if (!host.NotesSectorTimes())
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(now - job.SectorSeekSent).count();
+    char ms[32];
+    std::snprintf(ms, sizeof ms, "%lld.%03lld ms", static_cast<long long>(us / 1000), static_cast<long long>(us % 1000));
+    host.NoteSectorTime("track " + HexText(job.CurTrack, 5) + " head " + HexText(job.HeadNo, 1) + " sector "
+                        + HexText(sector, 3) + ": " + ms + ", " + verdict.substr(0, verdict.find('\r')));
 }
 
 void LogSeek(TJobState &job, TJobHost &host)
@@ -146,10 +162,13 @@ void Store(TJobState &job, std::string &replyText, TJobHost &host)
     job.JobStep = 1;
     if (!good)
         ++job.BadSectors;
+    else
+        job.LastGood = std::chrono::steady_clock::now();
     const std::string verdict = good                     ? std::string("Ok\r\n")
                                 : job.SectorError.empty() ? std::string("Bad\r\n")
                                                           : "Bad " + job.SectorError + "\r\n";
     job.SectorError.clear();
+    NoteSectorTime(job, sector, verdict, host);
 
     // A stop comes after the sector's answer is handled, before the next track's files are made.
     if (job.StopRequested && job.SectorsLeft != 0) {

@@ -25,14 +25,14 @@ namespace {
 constexpr int kTracks = 2, kHeads = 2, kSectors = 16;
 
 struct TLogFile {
-    QStringList log, sent, notes; // the texts of each kind of line, stamps taken off
+    QStringList log, sent, notes, times; // the texts of each kind of line, stamps taken off
     QStringList malformed;
 };
 
 TLogFile ReadLog(const QString &path)
 {
     static const QRegularExpression line(
-        QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} (log |sent|----) (.*)$"));
+        QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} (log |sent|----|time) (.*)$"));
     TLogFile file;
     // The file's lines end as the platform's text files do: CR LF on Windows, LF elsewhere.
     QStringList lines = QString::fromUtf8(ReadFile(path)).remove(u'\r').split('\n');
@@ -44,6 +44,8 @@ TLogFile ReadLog(const QString &path)
             file.malformed << text;
         else if (m.captured(1) == "sent")
             file.sent << m.captured(2);
+        else if (m.captured(1) == "time")
+            file.times << m.captured(2);
         else
             (m.captured(1) == "----" ? file.notes : file.log) << m.captured(2);
     }
@@ -140,6 +142,13 @@ TEST_F(SessionLog, ConsoleExchangeAndReadJobAreInTheFileAsThePaneShowedThemAndTh
     EXPECT_EQ(file.log, pane);
     EXPECT_EQ(file.sent, WireLines(drive.received()));
     EXPECT_EQ(file.sent.mid(0, 6), QStringList({"/2", "help", QString(QChar(0x2192)), "/2", "s00001,1", "r,00C,1"}));
+    // Each sector's time, from its seek to its dump.
+    ASSERT_EQ(file.times.size(), 4);
+    for (int s = 0; s < 4; ++s)
+        EXPECT_TRUE(QRegularExpression(QString("^track 00001 head 1 sector 00%1: \\d+\\.\\d{3} ms, Ok$").arg(QChar('C' + s)))
+                        .match(file.times[s])
+                        .hasMatch())
+            << file.times[s].toStdString();
 }
 
 TEST_F(SessionLog, KilledProgramLeavesEveryLineBeforeTheKillInTheFile)

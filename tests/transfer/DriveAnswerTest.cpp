@@ -83,6 +83,9 @@ TEST(JobProgress, SaysTheShareDoneAndTheTimeLeft)
     EXPECT_EQ(GroupedNumber(2147483647), "2,147,483,647");
     EXPECT_EQ(GroupedNumber(999), "999");
     EXPECT_EQ(GroupedNumber(-1000), "-1,000");
+    EXPECT_EQ(NoGoodSectorText(40999), "no good sector for 40 s");
+    EXPECT_EQ(NoGoodSectorText(59999), "no good sector for 59 s");
+    EXPECT_EQ(NoGoodSectorText(179999), "no good sector for 2 min");
 }
 
 } // namespace
