@@ -4,6 +4,11 @@
 #include <QFile>
 #include <stdexcept>
 
+void TReconnectLine::Unplug()
+{
+    QFile::remove(port_);
+}
+
 std::unique_ptr<SimDrive> TReconnectLine::Start(const QStringList &args)
 {
     auto drive = std::make_unique<SimDrive>(args);

@@ -48,6 +48,7 @@ TEST_P(Reconnect, TheJobPausesAndGoesOnFromTheStartOfItsSector)
 
     ASSERT_TRUE(WaitUntil([&] { return LogText(*window).contains("Korvane opens it again once it is back"); }, 30000))
         << LogText(*window).toStdString();
+    line.Unplug();
     EXPECT_TRUE(window->JobPausedNow());
     EXPECT_TRUE(window->windowTitle().contains("waiting for port")) << window->windowTitle().toStdString();
     EXPECT_TRUE(window->btnDisconnect->isEnabled()) << "Disconnect stops waiting";
