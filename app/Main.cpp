@@ -74,6 +74,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     BuildJobTools();
     BuildReconnectTools();
     BuildReadOptionsTools();
+    BuildSectorMapTools();
     BindComforts();
     if (!MainForm)
         MainForm = this;
@@ -325,6 +326,7 @@ void TMainForm::ShowPending()
         }
     }
     ShowJobState();
+    FollowSectorMap();
     if (restart_ && !engine_->JobRunning())
         QTimer::singleShot(0, this, [this] { RunHandler([this] { StartAfterStop(); }); });
 }

@@ -29,6 +29,7 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class TForm1;
+class TSectorMapWindow;
 class TSerialLink;
 
 class TMainForm : public QMainWindow {
@@ -79,6 +80,8 @@ public:
     QAction *ErrorMarker1 = nullptr; // "Error Marker...": how the drive's refusals begin
     QAction *ReopenPort1 = nullptr;  // "Reopen a Lost Port", checked: a port that vanishes is opened again
     QAction *ReadOptions1 = nullptr; // "Read Options...": passes over the bad sectors
+    QAction *SectorMap1 = nullptr;   // "Sector Map": a picture of the read range
+    TSectorMapWindow *SectorMapWindow1 = nullptr; // made the first time it is asked for
 
     // How long a job waits for a prompt before the log names the silent drive.
     int DriveSilenceMs = 10000;
@@ -219,6 +222,12 @@ private:
     void BuildReadOptionsTools();
     void ReadOptions1Click();
     int readRetries_ = 0; // passes over the bad sectors after a read's first pass
+
+    // The picture of the read range (MainSectorMap.cpp), redrawn with the log's refresh.
+    void BuildSectorMapTools();
+    void SectorMap1Click();
+    void FollowSectorMap();
+    std::uint64_t sectorMapJob_ = 0; // the read job the picture was last given
 
     // Job control: Stop, the error marker, the silent drive and the title (MainJobControl.cpp).
     void BuildJobTools();

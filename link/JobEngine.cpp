@@ -44,6 +44,11 @@ public:
     {
         e.PushBox(TLogSegment::TBox::Message, QString::fromStdString(text));
     }
+    void SectorStatus(std::int32_t track, std::int32_t sector, char status) override
+    {
+        if (e.watchingSectors_)
+            e.sectorChanges_.push_back({track, sector, status});
+    }
     bool NotesSectorTimes() const override { return e.sessionLog_.Active(); }
     void NoteSectorTime(const std::string &text) override
     {
@@ -90,6 +95,34 @@ std::deque<TLogSegment> TJobEngine::TakeOutput()
     return std::exchange(output_, {});
 }
 
+TSectorUpdate TJobEngine::TakeSectorUpdate(std::uint64_t knownJob)
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    TSectorUpdate update;
+    update.Job = readJobs_;
+    if (!watchingSectors_ || knownJob != readJobs_) {
+        watchingSectors_ = true;
+        update.Whole = true;
+        update.Map = job_.Sectors;
+        sectorChanges_.clear();
+    } else {
+        update.Changes = std::exchange(sectorChanges_, {});
+    }
+    update.Running = job_.JobMode == 1;
+    if (update.Running) {
+        update.CurTrack = job_.CurTrack;
+        update.CurSector = job_.JobStep >= 3 ? job_.LastRead : job_.CurSector;
+    }
+    return update;
+}
+
+void TJobEngine::StopWatchingSectors()
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    watchingSectors_ = false;
+    sectorChanges_.clear();
+}
+
 TJobView TJobEngine::View() const
 {
     const std::lock_guard<std::mutex> guard(lock_);
@@ -125,6 +158,10 @@ void TJobEngine::Arm(const std::function<void(TJobState &)> &start, std::string 
     const std::lock_guard<std::mutex> guard(lock_);
     if (start)
         start(job_);
+    if (job_.JobMode == 1) {
+        ++readJobs_;
+        sectorChanges_.clear();
+    }
     bytesText_ = std::move(bytesText);
     itemSent_ = false;
     refusalLogged_ = false;

@@ -22,8 +22,19 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class TSerialLink;
+
+// What a picture of the read job's range needs since it last looked.
+struct TSectorUpdate {
+    std::uint64_t Job = 0; // the read job it shows: 0 before the first
+    bool Whole = false;    // Map is the whole picture; otherwise Changes are what changed since
+    TRangeMap Map;
+    std::vector<TSectorChange> Changes;
+    bool Running = false;
+    std::int32_t CurTrack = 0, CurSector = -1; // the sector being read while Running
+};
 
 // What the window shows next, in order: the log text, then the position fields, then a box
 // (if any), before the next segment.
@@ -98,6 +109,12 @@ public:
     void ResumeJob();
     bool JobPaused() const;
 
+    // A picture of the read job's range: the whole of it when knownJob is not the latest read
+    // job, else what changed since the last call; changes are kept from the first call until
+    // StopWatchingSectors.
+    TSectorUpdate TakeSectorUpdate(std::uint64_t knownJob);
+    void StopWatchingSectors();
+
     // The log, from the window's side.
     void AppendLog(const std::string &text);
     void AppendLogLine(const std::string &text);
@@ -149,6 +166,10 @@ private:
     std::int64_t noGoodLogged_ = 0;                      // noGoodMs periods the log has named since
     bool paused_ = false;  // the line was lost; nothing goes out until ResumeJob
     int resumeStage_ = 0;  // 1: Ctrl-Z out, 2: the level command out, then the job's own steps
+
+    bool watchingSectors_ = false;
+    std::uint64_t readJobs_ = 0; // read jobs armed so far
+    std::vector<TSectorChange> sectorChanges_;
 
     TLogDecoder decoder_;
     bool lineOpen_ = false; // the log's last line is not finished

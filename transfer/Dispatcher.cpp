@@ -54,6 +54,10 @@ public:
     }
     std::string BytesText() override { return host_.BytesText(); }
     void ShowMessage(const std::string &text) override { host_.ShowMessage(text); }
+    void SectorStatus(std::int32_t track, std::int32_t sector, char status) override
+    {
+        host_.SectorStatus(track, sector, status);
+    }
     bool NotesSectorTimes() const override { return host_.NotesSectorTimes(); }
     void NoteSectorTime(const std::string &text) override { host_.NoteSectorTime(text); }
 

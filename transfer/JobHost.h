@@ -1,6 +1,7 @@
 #pragma once
 // What the job steps need of the window: the port, the log, the position fields and a box.
 
+#include <cstdint>
 #include <string>
 
 class TJobHost {
@@ -21,6 +22,11 @@ public:
     virtual std::string BytesText() = 0;
     // A modal box; returns when the user has closed it.
     virtual void ShowMessage(const std::string &text) = 0;
+    // A read job's sector took this status (a picture of the range follows it).
+    virtual void SectorStatus(std::int32_t track, std::int32_t sector, char status)
+    {
+        static_cast<void>(track), static_cast<void>(sector), static_cast<void>(status);
+    }
     // How long a sector took, for the session log alone, when one is on.
     virtual bool NotesSectorTimes() const { return false; }
     virtual void NoteSectorTime(const std::string &text) { static_cast<void>(text); }

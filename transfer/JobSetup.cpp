@@ -137,6 +137,7 @@ void TakeRetries(TJobState &job, const TJobPlan &plan)
     job.RetrySectors.clear();
     job.RetryNext = 0;
     job.LastGood = std::chrono::steady_clock::now();
+    job.Sectors = TRangeMap({plan.CurTrack, plan.EndTrack, plan.HeadNo, plan.CurSector, plan.EndSector});
 }
 
 // A set-up that failed leaves the job idle and its writer without a track; the failure is the
@@ -183,8 +184,10 @@ void StartResume(TJobState &job, const TJobPlan &plan, TTrackSurvey survey)
     job.SectorsLeft = Wrap(std::int64_t{plan.SectorsLeft} - survey.Good);
     job.SectorsPlanned = job.SectorsLeft;
     job.ResumeMaps.clear();
-    for (TExistingTrack &file : survey.Files)
+    for (TExistingTrack &file : survey.Files) {
+        job.Sectors.Take(file.Map);
         job.ResumeMaps.emplace(file.Track, std::move(file.Map));
+    }
     try {
         InitSaveTrack(job);
         MoveToSectorToRead(job);

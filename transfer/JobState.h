@@ -4,6 +4,7 @@
 
 #include "transfer/DriveAnswer.h"
 #include "transfer/JobFiles.h"
+#include "transfer/RangeMap.h"
 #include "transfer/SectorMap.h"
 #include "transfer/TrackWriter.h"
 
@@ -50,6 +51,8 @@ struct TJobState {
     // Read: when the job started or last stored a good sector, and when the current sector's
     // seek went out.
     std::chrono::steady_clock::time_point LastGood, SectorSeekSent;
+    // Read: every sector of the range as the job knows it, for a picture of the range.
+    TRangeMap Sectors;
     // Read: the sector whose read command went out last, which edStartSector shows; a track
     // change moves CurSector on without making this one less.
     std::int32_t LastRead = 0;

@@ -169,6 +169,8 @@ void Store(TJobState &job, std::string &replyText, TJobHost &host)
                                                           : "Bad " + job.SectorError + "\r\n";
     job.SectorError.clear();
     NoteSectorTime(job, sector, verdict, host);
+    job.Sectors.Set(job.CurTrack, sector, good ? TSectorMap::kGood : TSectorMap::kBad);
+    host.SectorStatus(job.CurTrack, sector, good ? TSectorMap::kGood : TSectorMap::kBad);
 
     // A stop comes after the sector's answer is handled, before the next track's files are made.
     if (job.StopRequested && job.SectorsLeft != 0) {
