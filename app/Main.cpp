@@ -459,6 +459,7 @@ void TMainForm::StartJob(const TStartRequest &request, const QString &stoppedFir
     else if (mode == 1) {
         TJobPlan plan = PlanRead(request.Fields);
         plan.RetryPasses = readRetries_;
+        plan.SkipAfter = readSkipAfter_;
         if (!StartReadJob(plan, start))
             return;
     } else if (!StartWriteJob(PlanWrite(request.Fields), start))

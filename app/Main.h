@@ -221,7 +221,8 @@ private:
     // How a read job treats bad sectors (MainReadOptions.cpp).
     void BuildReadOptionsTools();
     void ReadOptions1Click();
-    int readRetries_ = 0; // passes over the bad sectors after a read's first pass
+    int readRetries_ = 0;   // passes over the bad sectors after a read's first pass
+    int readSkipAfter_ = 0; // bad sectors in a row that make a read's first pass jump ahead; 0 never
 
     // The picture of the read range (MainSectorMap.cpp), redrawn with the log's refresh.
     void BuildSectorMapTools();

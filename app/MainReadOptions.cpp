@@ -15,7 +15,8 @@
 namespace {
 
 const QString kRetriesKey = QStringLiteral("ReadRetries");
-constexpr int kMaxRetries = 99;
+const QString kSkipKey = QStringLiteral("ReadSkipAfter");
+constexpr int kMaxRetries = 99, kMaxSkipAfter = 999;
 
 } // namespace
 
@@ -23,7 +24,9 @@ void TMainForm::BuildReadOptionsTools()
 {
     ReadOptions1 = Tools->addAction(QStringLiteral("&Read Options..."));
     ReadOptions1->setObjectName(QStringLiteral("ReadOptions1"));
-    readRetries_ = std::clamp(AppSettings()->value(kRetriesKey, 0).toInt(), 0, kMaxRetries);
+    const auto settings = AppSettings();
+    readRetries_ = std::clamp(settings->value(kRetriesKey, 0).toInt(), 0, kMaxRetries);
+    readSkipAfter_ = std::clamp(settings->value(kSkipKey, 0).toInt(), 0, kMaxSkipAfter);
     Bind(ReadOptions1, &QAction::triggered, &TMainForm::ReadOptions1Click);
 }
 
@@ -37,14 +40,24 @@ void TMainForm::ReadOptions1Click()
     retries->setRange(0, kMaxRetries);
     retries->setValue(readRetries_);
     retries->setSuffix(QStringLiteral(" times"));
+    auto *skip = new QSpinBox(&dialog);
+    skip->setObjectName(QStringLiteral("SkipAfter"));
+    skip->setRange(0, kMaxSkipAfter);
+    skip->setSpecialValueText(QStringLiteral("off"));
+    skip->setValue(readSkipAfter_);
+    skip->setSuffix(QStringLiteral(" bad sectors in a row"));
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     auto *form = new QFormLayout(&dialog);
     form->addRow(QStringLiteral("Retry bad sectors"), retries);
+    form->addRow(QStringLiteral("Skip ahead after"), skip);
     form->addRow(buttons);
     if (dialog.exec() != QDialog::Accepted)
         return;
     readRetries_ = retries->value();
-    AppSettings()->setValue(kRetriesKey, readRetries_);
+    readSkipAfter_ = skip->value();
+    const auto settings = AppSettings();
+    settings->setValue(kRetriesKey, readRetries_);
+    settings->setValue(kSkipKey, readSkipAfter_);
 }

@@ -136,6 +136,12 @@ void TakeRetries(TJobState &job, const TJobPlan &plan)
     job.RetryPass = 0;
     job.RetrySectors.clear();
     job.RetryNext = 0;
+    job.SkipAfter = std::max(plan.SkipAfter, 0);
+    job.BadInARow = 0;
+    job.SkipSize = 1;
+    job.SkippedRuns.clear();
+    job.ReadingSkipped = false;
+    job.RunIndex = 0;
     job.LastGood = std::chrono::steady_clock::now();
     job.Sectors = TRangeMap({plan.CurTrack, plan.EndTrack, plan.HeadNo, plan.CurSector, plan.EndSector});
 }

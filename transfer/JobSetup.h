@@ -20,6 +20,7 @@ struct TJobPlan {
     std::int32_t TrackCount = 0, SectorsLeft = 0;
     std::string BufferCmd;      // read
     std::int32_t RetryPasses = 0; // read: passes over the bad sectors after the first
+    std::int32_t SkipAfter = 0;   // read: bad sectors in a row that make the first pass jump ahead; 0 never
     std::string UCmdArg;        // write
     std::int32_t ByteCount = 0; // write
 };

@@ -48,6 +48,21 @@ struct TJobState {
     std::int32_t RetryPass = 0;   // the pass under way; 0 the first
     std::vector<std::pair<std::int32_t, std::int32_t>> RetrySectors; // the pass's tracks and sectors, in its order
     std::size_t RetryNext = 0;    // the entry being read
+    // Read: after SkipAfter bad sectors in a row (0: never) the first pass leaves the next
+    // SkipSize sectors untried and jumps past them, to the track's end at most; each jump
+    // doubles the next, and a good sector resets both.
+    std::int32_t SkipAfter = 0, BadInARow = 0, SkipSize = 1;
+    struct TSkippedRun {
+        std::int32_t Track = 0, First = 0, Last = 0;
+    };
+    std::vector<TSkippedRun> SkippedRuns;
+    // Read: once the first pass is over, the skipped runs are read in order, each from its first
+    // sector on until SkipAfter bad in a row, then from its last sector back until as many, so
+    // that the good sectors at a damaged stretch's edges are read and its middle is left untried.
+    bool ReadingSkipped = false;
+    std::size_t RunIndex = 0;
+    std::int32_t RunFront = 0, RunBack = 0; // the run's sectors not yet read lie between them
+    bool RunBackward = false;
     // Read: when the job started or last stored a good sector, and when the current sector's
     // seek went out.
     std::chrono::steady_clock::time_point LastGood, SectorSeekSent;

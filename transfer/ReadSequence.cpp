@@ -18,9 +18,8 @@ void OpenRetryTrack(TJobState &job)
     OpenTrackOutput(job, job.CurTrack == job.RangeTrack ? job.RangeSector : 0);
 }
 
-// The sectors the range's maps hold as bad, by track and sector, each map's track reopened with
-// that map when the pass reaches it.
-void TakeBadSectors(TJobState &job)
+// The range's maps as the disk has them, the files final.
+TTrackSurvey SurveyRange(const TJobState &job)
 {
     TJobPlan range;
     range.CurTrack = job.RangeTrack;
@@ -28,7 +27,14 @@ void TakeBadSectors(TJobState &job)
     range.EndTrack = job.EndTrack;
     range.EndSector = job.EndSector;
     range.HeadNo = job.HeadNo;
-    TTrackSurvey survey = SurveyTrackFiles(range);
+    return SurveyTrackFiles(range);
+}
+
+// The sectors the range's maps hold as bad, by track and sector, each map's track reopened with
+// that map when the pass reaches it.
+void TakeBadSectors(TJobState &job)
+{
+    TTrackSurvey survey = SurveyRange(job);
     job.RetrySectors.clear();
     job.ResumeMaps.clear();
     for (TExistingTrack &file : survey.Files) {
@@ -58,6 +64,7 @@ bool StartRetryPass(TJobState &job, TJobHost &host)
     TakeBadSectors(job);
     if (job.RetrySectors.empty())
         return false;
+    job.ReadingSkipped = false;
     ++job.RetryPass;
     if (job.RetryPass % 2 == 1)
         std::reverse(job.RetrySectors.begin(), job.RetrySectors.end());
@@ -87,20 +94,162 @@ void MoveToRetrySector(TJobState &job)
     job.CurSector = sector;
 }
 
+// The sectors of a skipped run's stretch not yet good.
+std::int64_t NotGood(const TJobState &job, std::int32_t track, std::int32_t first, std::int32_t last)
+{
+    std::int64_t count = 0;
+    for (std::int32_t sector = first; sector <= last; ++sector)
+        count += job.Sectors.Status(track, sector) != TSectorMap::kGood;
+    return count;
+}
+
+// The next sector of the skipped runs to read, its track reopened when it is another; reopen
+// opens it in any case (the runs' first).
+void SeekInRuns(TJobState &job, bool reopen)
+{
+    while (job.RunIndex < job.SkippedRuns.size()) {
+        const TJobState::TSkippedRun &run = job.SkippedRuns[job.RunIndex];
+        std::int32_t &next = job.RunBackward ? job.RunBack : job.RunFront;
+        const std::int32_t step = job.RunBackward ? -1 : 1;
+        while (job.RunFront <= job.RunBack && job.Sectors.Status(run.Track, next) == TSectorMap::kGood)
+            next += step;
+        if (job.RunFront <= job.RunBack) {
+            if (reopen || run.Track != job.CurTrack) {
+                job.CurTrack = run.Track;
+                OpenRetryTrack(job);
+            }
+            job.CurSector = next;
+            return;
+        }
+        if (++job.RunIndex < job.SkippedRuns.size()) {
+            job.RunFront = job.SkippedRuns[job.RunIndex].First;
+            job.RunBack = job.SkippedRuns[job.RunIndex].Last;
+            job.RunBackward = false;
+            job.BadInARow = 0;
+        }
+    }
+}
+
+// The first pass over, the runs it skipped are read before any pass over the bad sectors.
+bool StartSkippedPass(TJobState &job, TJobHost &host)
+{
+    if (job.SkippedRuns.empty() || job.ReadingSkipped || job.RetryPass > 0 || job.StopRequested)
+        return false;
+    std::int64_t left = 0;
+    for (const TJobState::TSkippedRun &run : job.SkippedRuns)
+        left += NotGood(job, run.Track, run.First, run.Last);
+    if (left == 0)
+        return false;
+    if (const std::string failure = CloseTrackOutput(job); !failure.empty())
+        throw std::runtime_error(failure);
+    job.ResumeMaps.clear();
+    for (TExistingTrack &file : SurveyRange(job).Files)
+        if (file.Problem.empty())
+            job.ResumeMaps.emplace(file.Track, std::move(file.Map));
+    job.ReadingSkipped = true;
+    job.RunIndex = 0;
+    job.RunFront = job.SkippedRuns.front().First;
+    job.RunBack = job.SkippedRuns.front().Last;
+    job.RunBackward = false;
+    job.BadInARow = 0;
+    job.SectorsLeft = static_cast<std::int32_t>(left);
+    job.SectorsPlanned = job.SectorsLeft;
+    host.AppendLogLine("Reading the " + std::to_string(left) + " skipped sectors, each skipped stretch from both ends");
+    SeekInRuns(job, true);
+    job.JobStep = 1;
+    return true;
+}
+
+// After a sector of a skipped run: SkipAfter bad in a row turn the reading to the run's last
+// sector, and as many more leave the run's middle untried.
+void MoveInSkippedRuns(TJobState &job, std::int32_t sector, bool good)
+{
+    job.BadInARow = good ? 0 : job.BadInARow + 1;
+    const TJobState::TSkippedRun &run = job.SkippedRuns[job.RunIndex];
+    if (!job.RunBackward) {
+        job.RunFront = sector + 1;
+        if (job.BadInARow >= job.SkipAfter) {
+            job.RunBackward = true;
+            job.BadInARow = 0;
+        }
+    } else {
+        job.RunBack = sector - 1;
+        if (job.BadInARow >= job.SkipAfter && job.RunFront <= job.RunBack) {
+            job.SectorsLeft = Wrap(std::int64_t{job.SectorsLeft} - NotGood(job, run.Track, job.RunFront, job.RunBack));
+            job.RunBack = job.RunFront - 1;
+        }
+    }
+    if (job.SectorsLeft != 0)
+        SeekInRuns(job, false);
+}
+
+// In the first pass: SkipAfter bad sectors in a row leave the next ones untried. Returns what
+// the log says of the jump; empty when there was none.
+std::string SkipAfterBadRun(TJobState &job, bool good)
+{
+    if (job.SkipAfter <= 0)
+        return {};
+    if (good) {
+        job.BadInARow = 0;
+        job.SkipSize = 1;
+        return {};
+    }
+    // A run that reaches the track's end jumps from the next track's first bad sector on.
+    if (++job.BadInARow < job.SkipAfter || job.SectorsLeft == 0 || job.CurSector > job.EndSector)
+        return {};
+    const std::int32_t first = job.CurSector;
+    const std::int32_t last = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{first} + job.SkipSize - 1, job.EndSector));
+    const std::int64_t skipped = std::min<std::int64_t>(NotGood(job, job.CurTrack, first, last), job.SectorsLeft);
+    job.SkippedRuns.push_back({job.CurTrack, first, last});
+    job.SectorsLeft = Wrap(std::int64_t{job.SectorsLeft} - skipped);
+    job.CurSector = last + 1;
+    job.BadInARow = 0;
+    job.SkipSize = std::min(job.SkipSize, 1 << 29) * 2;
+    return "Skipped track " + HexText(job.CurTrack, 5) + " head " + HexText(job.HeadNo, 1) + " sectors "
+           + HexText(first, 3) + " to " + HexText(last, 3) + " (" + std::to_string(last - first + 1) + ") after "
+           + std::to_string(job.SkipAfter) + " bad in a row";
+}
+
+// Where the pass goes after a sector; what the log is to say of it.
+std::string MoveOn(TJobState &job, std::int32_t sector, bool good)
+{
+    if (job.RetryPass > 0) {
+        MoveToRetrySector(job);
+        return {};
+    }
+    if (job.ReadingSkipped) {
+        MoveInSkippedRuns(job, sector, good);
+        return {};
+    }
+    std::string note = SkipAfterBadRun(job, good);
+    MoveToSectorToRead(job);
+    return note;
+}
+
+// What the final box says: the bad sectors, and the untried ones a jump left.
+std::string ReadDoneText(const TJobState &job)
+{
+    const std::int64_t untried = job.SkippedRuns.empty() ? 0 : job.Sectors.Untried();
+    if (job.BadSectors == 0 && untried == 0)
+        return "Good read";
+    std::string text = "Read done: " + std::to_string(job.BadSectors) + " bad sectors";
+    if (untried > 0)
+        text += ", " + std::to_string(untried) + " left untried";
+    return text;
+}
+
 // The files are final before the box says how the job went.
 void Epilogue(TJobState &job, TJobHost &host)
 {
     // The sector field shows the sector whose read command went out last.
     host.ShowPosition(HexText(job.CurTrack, 5), HexText(job.LastRead, 3));
     if (job.SectorsLeft == 0) {
-        if (StartRetryPass(job, host))
+        if (StartSkippedPass(job, host) || StartRetryPass(job, host))
             return;
         job.JobMode = 0;
         if (const std::string failure = CloseTrackOutput(job); !failure.empty())
             throw std::runtime_error(failure);
-        host.ShowMessage(job.BadSectors == 0
-                             ? std::string("Good read")
-                             : "Read done: " + std::to_string(job.BadSectors) + " bad sectors");
+        host.ShowMessage(ReadDoneText(job));
     }
 }
 
@@ -178,13 +327,12 @@ void Store(TJobState &job, std::string &replyText, TJobHost &host)
         host.AppendLog(verdict);
         return StopRead(job, host);
     }
-    if (job.RetryPass == 0)
-        MoveToSectorToRead(job);
-    else
-        MoveToRetrySector(job);
+    const std::string note = MoveOn(job, sector, good);
     SendSeek(job, host);
     AwaitSectorStored(job);
     host.AppendLog(verdict);
+    if (!note.empty())
+        host.AppendLogLine(note);
     LogSeek(job, host);
 }
 

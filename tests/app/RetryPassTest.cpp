@@ -9,28 +9,34 @@
 #include <QDialog>
 #include <QSpinBox>
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
 
 constexpr int kTracks = 3, kHeads = 2, kSectors = 8;
 
-// Sets the count in Tools > Read Options and reads back what the dialog showed first.
-int SetRetries(TMainForm &window, int retries)
+// Sets a count in Tools > Read Options and reads back what the dialog showed first.
+int SetReadOption(TMainForm &window, const char *option, int value)
 {
     int shown = -1;
     QTimer::singleShot(0, [&] {
         WaitUntil([] { return qobject_cast<QDialog *>(QApplication::activeModalWidget()) != nullptr; }, 5000);
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        auto *count = dialog ? dialog->findChild<QSpinBox *>(QStringLiteral("RetryCount")) : nullptr;
+        auto *count = dialog ? dialog->findChild<QSpinBox *>(QString::fromLatin1(option)) : nullptr;
         if (!count)
             return;
         shown = count->value();
-        count->setValue(retries);
+        count->setValue(value);
         dialog->accept();
     });
     window.ReadOptions1->trigger();
     return shown;
+}
+
+int SetRetries(TMainForm &window, int retries)
+{
+    return SetReadOption(window, "RetryCount", retries);
 }
 
 // Every sector read, as "track:sector" in hex, in the order the drive received the reads.
@@ -137,4 +143,76 @@ TEST_F(RetryPass, StopEndsAPass)
     EXPECT_TRUE(answerer.boxes.empty());
     EXPECT_EQ(ReadFile(work_.filePath("00_0000.trk")), QByteArray(4 * 512, '\0') + Sectors(0, 0, 4, 2));
     ExpectMap(work_.filePath("00_0000.trk.map"), {0, 1, 2, 3}, {});
+}
+
+class SkipAhead : public TDiskFixture {
+protected:
+    SkipAhead() : TDiskFixture(2, 1, 64, 2468) {}
+
+    // Reads tracks 0 and 1, sectors 0 to 3F; the reads the drive received of the damaged
+    // stretch, track 0 sectors 10 to 40, and the final box.
+    std::pair<int, QString> ReadDamagedRange(int skipAfter, QString *log = nullptr)
+    {
+        QStringList args;
+        for (int s = kFirstBad; s <= kLastBad; ++s)
+            args << "--weak-sector" << QString("0,0,%1").arg(s);
+        SimDrive drive(DriveArgs(args));
+        auto window = MakeWindow(drive.portPath());
+        TModalAnswerer answerer;
+        SetReadOption(*window, "SkipAfter", skipAfter);
+        EXPECT_TRUE(Connect(*window, drive.portPath()));
+        FillRange(*window, {"0", "1", "0", "0", "3F"});
+        StartJob(*window, 0);
+        EXPECT_TRUE(WaitUntil([&] { return !answerer.boxes.empty(); }, 60000)) << LogText(*window).toStdString();
+        int damaged = 0;
+        for (const QString &read : ReadsReceived(drive.received())) {
+            const int sector = read.section(':', 1).toInt();
+            damaged += read.startsWith("0:") && sector >= kFirstBad && sector <= kLastBad;
+        }
+        if (log)
+            *log = LogText(*window);
+        return {damaged, answerer.boxes.empty() ? QString() : answerer.boxes[0].text};
+    }
+    // Every sector outside the damaged stretch is good in its map and in its file.
+    void ExpectEveryGoodSectorRead()
+    {
+        for (int track : {0, 1}) {
+            const QString name = QString("00_%1.trk").arg(track, 4, 10, QChar('0'));
+            const QByteArray bytes = ReadFile(work_.filePath(name));
+            const std::vector<long long> good = MapSectors(work_.filePath(name + ".map"), "+");
+            for (int s = 0; s < 64; ++s) {
+                if (track == 0 && s >= kFirstBad && s <= kLastBad)
+                    continue;
+                EXPECT_NE(std::find(good.begin(), good.end(), s), good.end()) << "track " << track << " sector " << s;
+                EXPECT_EQ(bytes.mid(s * 512, 512), Sectors(track, 0, s, 1)) << "track " << track << " sector " << s;
+            }
+        }
+    }
+    static constexpr int kFirstBad = 10, kLastBad = 40;
+};
+
+// A plain pass reads each of the 31 damaged sectors once. Skipping after 2 bad in a row jumps
+// 1, 2, 4, 8 and 16 sectors, then reads the skipped stretches from both ends: 25 reads of the
+// damage, every good sector read, and two stretches of the damage's middle left untried.
+TEST_F(SkipAhead, ReadsEveryGoodSectorWithFewerReadsOfADamagedStretch)
+{
+    const auto [plainReads, plainBox] = ReadDamagedRange(0);
+    EXPECT_EQ(plainBox, "Read done: 31 bad sectors");
+    EXPECT_EQ(plainReads, 31);
+    ExpectEveryGoodSectorRead();
+    RemoveTrackFiles();
+
+    QString log;
+    const auto [skipReads, skipBox] = ReadDamagedRange(2, &log);
+    EXPECT_EQ(skipBox, "Read done: 25 bad sectors, 6 left untried");
+    EXPECT_EQ(skipReads, 25);
+    RecordProperty("damaged_reads_plain", plainReads);
+    RecordProperty("damaged_reads_skipping", skipReads);
+    ExpectEveryGoodSectorRead();
+    ExpectMap(work_.filePath("00_0000.trk.map"),
+              {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 31, 32, 33, 34, 35, 36, 39, 40},
+              {27, 28, 29, 30, 37, 38});
+    EXPECT_TRUE(log.contains("\nSkipped track 00000 head 0 sectors 00C to 00C (1) after 2 bad in a row\n")) << log.toStdString();
+    EXPECT_TRUE(log.contains("\nSkipped track 00000 head 0 sectors 023 to 032 (16) after 2 bad in a row\n"));
+    EXPECT_TRUE(log.contains("\nReading the 31 skipped sectors, each skipped stretch from both ends\n"));
 }
