@@ -30,13 +30,15 @@ struct TPlan {
     int latencySectors = 0; // write jobs at each adapter latency: a sector is a thousand answers held
     int windowSectors = 0;  // the write job with the window idle and with it busy
     int commits = 0;        // map commits timed each way, with their syncs and without
+    // A read of two tracks with a damaged stretch on the first, every read of it failing late.
+    int damagedSectors = 0, failedReadMs = 0;
 };
 
 TPlan PlanOf(bool quick)
 {
     if (quick)
-        return {25, 2, 2'000'000, {1'000, 10'000, 100'000}, 300, 1, 32, 50};
-    return {625, 125, 20'000'000, {10'000, 100'000, 1'000'000}, 2'000, 2, 200, 200};
+        return {25, 2, 2'000'000, {1'000, 10'000, 100'000}, 300, 1, 32, 50, 6, 200};
+    return {625, 125, 20'000'000, {10'000, 100'000, 1'000'000}, 2'000, 2, 200, 200, 30, 2'000};
 }
 
 void Progress(const std::string &text)
@@ -59,6 +61,8 @@ public:
     TJobRun ReferenceJob(bool write, int sectors);
     TIdleRun Idle(std::int64_t bytes);
     TCommitCost Commits(int commits);
+    // The damaged read, with skip-ahead after skipAfter bad sectors in a row (0: a plain pass).
+    TJobRun DamagedRead(const TPlan &plan, int skipAfter);
     std::vector<TLogPoint> Log(const TPlan &plan, std::string &error);
 
 private:
@@ -218,6 +222,42 @@ TJobRun TBench::ProgramJob(bool write, int sectors, int latencyMs, TJobEnd end, 
     return run;
 }
 
+TJobRun TBench::DamagedRead(const TPlan &plan, int skipAfter)
+{
+    constexpr int kSectors = 2 * kSectorsPerTrack, kFirstDamaged = 40;
+    const int lastDamaged = kFirstDamaged + plan.damagedSectors - 1;
+    Progress("program read job, " + std::to_string(kSectors) + " sectors, " + std::to_string(plan.damagedSectors)
+             + " of them failing after " + std::to_string(plan.failedReadMs) + " ms, "
+             + (skipAfter > 0 ? "skipping ahead after " + std::to_string(skipAfter) : std::string("no skipping")));
+    TJobRun run;
+    run.sectors = kSectors;
+    run.skipAfter = skipAfter;
+    run.probeNs = CpuProbeNs();
+    const std::string runDir = RunDir("program-read-damaged-skip-" + std::to_string(skipAfter));
+    std::vector<std::string> driveArgs {"--weak-delay-ms", std::to_string(plan.failedReadMs)};
+    for (int sector = kFirstDamaged; sector <= lastDamaged; ++sector)
+        driveArgs.insert(driveArgs.end(), {"--weak-sector", "0," + std::to_string(kHead) + "," + std::to_string(sector)});
+    TProcess drive;
+    std::string port;
+    if (!StartDrive(drive, runDir, true, driveArgs, port, run.error))
+        return run;
+    const auto values = RunChild({"read", "--port", port, "--sectors", std::to_string(kSectors), "--dir", runDir,
+                                  "--skip-after", std::to_string(skipAfter), "--good-sectors",
+                                  std::to_string(kSectors - plan.damagedSectors)},
+                                 std::chrono::seconds(120 + 3 * plan.damagedSectors * plan.failedReadMs / 1000), run.error);
+    run.seconds = Number(values, "seconds");
+    run.goodSeconds = Number(values, "good_seconds");
+    run.cpuSeconds = Number(values, "cpu_seconds");
+    run.box = values.count("box") ? values.at("box") : std::string();
+    if (run.error.empty() && run.goodSeconds <= 0)
+        run.error = "the job never held every good sector";
+    if (drive.Stop() != 0 && run.error.empty())
+        run.error = "korvane-simdrive did not stop cleanly (see " + runDir + "/drive.err)";
+    if (run.error.empty())
+        run.error = CheckTrackFiles(runDir, runDir + "/disk.img", RangeOf(kSectors), kFirstDamaged, lastDamaged);
+    return run;
+}
+
 TJobRun TBench::ReferenceJob(bool write, int sectors)
 {
     const char *kind = write ? "write" : "read";
@@ -373,6 +413,8 @@ int RunBench(const TBenchOptions &options)
         // One right after the other, timed alike: the machine is as near the same for both as a run allows.
         results.idleWindowWrite = bench.ProgramJob(true, plan.windowSectors, 0, TJobEnd::DriveIdleWindow);
         results.busyWindowWrite = bench.ProgramJob(true, plan.windowSectors, 0, TJobEnd::DriveBusyWindow);
+        results.damagedPlain = bench.DamagedRead(plan, 0);
+        results.damagedSkipping = bench.DamagedRead(plan, kDamagedSkipAfter);
     }
     // Mostly waiting on the held answers: the CPU is nearly idle meanwhile.
     for (const int latencyMs : kLatenciesMs)

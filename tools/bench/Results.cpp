@@ -180,6 +180,18 @@ void DurableMapsRows(const TResults &r, TTable &table)
               Format("(%d each way, this disk)", c.commits), c.error.empty() ? "" : table.Of(true, c.error));
 }
 
+// A read over a damaged stretch whose every read fails late: how soon every good sector is
+// held, one plain pass against skipping ahead. A figure, not a target.
+void DamagedRow(const TResults &r, TTable &table)
+{
+    const TJobRun &plain = r.damagedPlain, &skip = r.damagedSkipping;
+    const std::string error = !plain.error.empty() ? plain.error : skip.error;
+    table.Row("damaged read, every good sector", "s from Start, 250 sectors",
+              Format("skip after %d: %.1f", skip.skipAfter, skip.goodSeconds), Format("one pass %.1f", plain.goodSeconds),
+              Format("%.3f", plain.goodSeconds > 0 ? skip.goodSeconds / plain.goodSeconds : 0), "(figure: skip / one pass)",
+              error.empty() ? "" : table.Of(true, error));
+}
+
 void Details(const TResults &r)
 {
     std::printf("\nDetails\n");
@@ -227,6 +239,12 @@ void Details(const TResults &r)
     job("program", "write", r.busyWindowWrite);
     if (r.latencyOnly)
         return;
+    for (const TJobRun *run : {&r.damagedPlain, &r.damagedSkipping})
+        if (run->error.empty())
+            std::printf("  damaged read, %s: every good sector held at %.3f s, the box at %.3f s (\"%s\"), CPU %.3f s, "
+                        "good sectors checked\n",
+                        run->skipAfter > 0 ? Format("skipping after %d", run->skipAfter).c_str() : "one pass",
+                        run->goodSeconds, run->seconds, run->box.c_str(), run->cpuSeconds);
     if (r.commit.error.empty())
         std::printf("  map commit: a sector stored and its map committed, %d times each way: median %.3f ms with "
                     "the syncs, %.3f ms without\n",
@@ -285,6 +303,7 @@ int PrintResults(const TResults &r)
     LatencyRow(r, shareWrite, r.referenceWrite, table);
     BusyWindowRow(r, table);
     DurableMapsRows(r, table);
+    DamagedRow(r, table);
     TurnaroundRow("read", r.programRead.back(), r.referenceRead, table);
     TurnaroundRow("write", r.programWrite.back(), r.referenceWrite, table);
     MemoryRow("read", r.programRead.back(), table);

@@ -26,6 +26,9 @@ struct TJobRun {
     double blockedSeconds = 0;     // busy window: the GUI thread's blocks within the job
     std::int64_t blockedBytes = 0; // busy window: what the drive received during them
     bool noSyncs = false;          // the map's commits without their syncs
+    int skipAfter = 0;             // damaged reads: skip-ahead after that many bad in a row, 0 off
+    double goodSeconds = 0;        // damaged reads: Start to the moment every good sector was held
+    std::string box;               // damaged reads: the final box
     double SectorsPerSecond() const { return seconds > 0 ? sectors / seconds : 0; }
     double UsPerSector() const { return sectors > 0 ? seconds * 1e6 / sectors : 0; }
     double CpuUsPerSector() const { return sectors > 0 ? cpuSeconds * 1e6 / sectors : 0; }
@@ -63,6 +66,7 @@ struct TResults {
     TJobRun idleWindowWrite, busyWindowWrite; // one size, the GUI thread free and blocked 2 s in 3
     TJobRun readNoSyncs;      // the largest read again, its map commits without their syncs
     TCommitCost commit;       // one map commit, with its syncs and without
+    TJobRun damagedPlain, damagedSkipping; // a read with a damaged stretch, one pass and skipping ahead
     TIdleRun idle;
     std::string logError;
     std::vector<TLogPoint> log;
@@ -71,6 +75,8 @@ struct TResults {
 // The USB adapter's latency timers the benchmark writes at: the Linux driver's default since
 // it stopped forcing low latency, and the lowest, which low latency gives.
 constexpr int kLatenciesMs[] = {16, 1};
+// The damaged read's skip-ahead: after one bad sector.
+constexpr int kDamagedSkipAfter = 1;
 
 // Prints the table; returns 0 when every target holds, 1 when one is missed, 2 when a run failed.
 int PrintResults(const TResults &results);

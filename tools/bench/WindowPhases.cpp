@@ -5,7 +5,9 @@
 #include "Usage.h"
 #include "Workload.h"
 
+#include "app/AppSettings.h"
 #include "app/Main.h"
+#include "link/JobEngine.h"
 #include "transfer/TrackWriter.h"
 #include "viewer/Unit1.h"
 
@@ -18,6 +20,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QThread>
@@ -135,6 +138,9 @@ int RunJob(const TPhaseArgs &args, bool write)
     // What the syncs cost is the benchmark's question, not a user's choice.
     SetDurableCommits(!args.noSyncs);
     QDir::setCurrent(QString::fromStdString(args.dir));
+    // The run's own settings, not the user's: every option at its default but those named here.
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(args.dir + "/settings"));
+    AppSettings()->setValue(QStringLiteral("ReadSkipAfter"), args.skipAfter);
     TProgram program(args.port);
     TMainForm &window = *program.window;
     TDialogAnswerer answerer;
@@ -208,6 +214,23 @@ int RunJob(const TPhaseArgs &args, bool write)
         loop.quit();
     });
     watchdog.start(std::chrono::seconds(15) + std::chrono::milliseconds(1100 * args.latencyMs));
+    // How soon the job holds every good sector, as a picture of the range follows it.
+    QTimer goodWatch;
+    TRangeMap picture;
+    double goodSeconds = -1;
+    std::uint64_t pictured = 0;
+    QObject::connect(&goodWatch, &QTimer::timeout, [&] {
+        TSectorUpdate update = window.Engine().TakeSectorUpdate(pictured);
+        pictured = update.Job;
+        if (update.Whole)
+            picture = std::move(update.Map);
+        for (const TSectorChange &change : update.Changes)
+            picture.Set(change.Track, change.Sector, change.Status);
+        if (goodSeconds < 0 && picture.Good() >= args.goodSectors)
+            goodSeconds = Seconds(start, Clock::now());
+    });
+    if (args.goodSectors > 0)
+        goodWatch.start(std::chrono::milliseconds(10));
     window.Button4->click();
     if (box.isEmpty() && !stalled)
         loop.exec();
@@ -217,8 +240,11 @@ int RunJob(const TPhaseArgs &args, bool write)
         Put("error", std::string(stalled ? "the job made no progress for 15 s" : "no final box: the job did not end"));
         return 1;
     }
+    goodWatch.stop();
     Put("box", box.toStdString());
     Put("seconds", Seconds(start, boxAt));
+    if (args.goodSectors > 0)
+        Put("good_seconds", goodSeconds);
     Put("cpu_seconds", ProcessCpuSeconds() - cpuStart);
     if (!args.rxLog.empty()) {
         // Right after the box, before the window is closed: nothing else has been sent yet.

@@ -24,6 +24,8 @@ struct TPhaseArgs {
                                   // the job is also timed to that file's last change
     bool busyWindow = false;      // write: the GUI thread blocked 2 s in every 3 s from Start
     bool noSyncs = false;         // read: the track writer's commits without their syncs
+    int skipAfter = 0;            // read: Read Options' skip-ahead, 0 off
+    int goodSectors = 0;          // read: the job is also timed to the moment it holds that many good sectors
 };
 
 // Runs in the child; the exit code is 0 when the phase ran to its end.

@@ -87,6 +87,12 @@ bool ReadWholeFile(const std::string &path, std::string &bytes)
 
 std::string CheckTrackFiles(const std::string &dir, const std::string &imagePath, const TJobRange &range)
 {
+    return CheckTrackFiles(dir, imagePath, range, 0, -1);
+}
+
+std::string CheckTrackFiles(const std::string &dir, const std::string &imagePath, const TJobRange &range,
+                            int damagedFirst, int damagedLast)
+{
     std::string image;
     if (!ReadWholeFile(imagePath, image))
         return "cannot read " + imagePath;
@@ -99,7 +105,10 @@ std::string CheckTrackFiles(const std::string &dir, const std::string &imagePath
         const std::size_t expected = std::size_t(kSectorsPerTrack - first) * 512;
         if (file.size() != expected)
             return name + " holds " + std::to_string(file.size()) + " bytes, not " + std::to_string(expected);
-        if (file != image.substr(std::size_t(ImageOffset(track, first)), expected))
+        std::string wanted = image.substr(std::size_t(ImageOffset(track, first)), expected);
+        for (int sector = damagedFirst; track == 0 && sector <= damagedLast; ++sector)
+            wanted.replace(std::size_t(sector - first) * 512, 512, file, std::size_t(sector - first) * 512, 512);
+        if (file != wanted)
             return name + " differs from the image";
     }
     return {};

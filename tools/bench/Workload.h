@@ -39,6 +39,9 @@ std::string TrackFileName(int track);
 // Empty when the track files in dir hold exactly the image's sectors of the range,
 // else what is wrong.
 std::string CheckTrackFiles(const std::string &dir, const std::string &imagePath, const TJobRange &range);
+// The same, the sectors of track 0 from damagedFirst to damagedLast left out: zeros or untried.
+std::string CheckTrackFiles(const std::string &dir, const std::string &imagePath, const TJobRange &range,
+                            int damagedFirst, int damagedLast);
 // Empty when the image's sectors of the range hold exactly the source bytes.
 std::string CheckImage(const std::string &imagePath, const std::string &source, const TJobRange &range);
 

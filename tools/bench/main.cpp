@@ -89,6 +89,10 @@ int main(int argc, char **argv)
             phase.busyWindow = true;
         } else if (name == "--no-syncs") {
             phase.noSyncs = true;
+        } else if (name == "--skip-after" && hasValue) {
+            phase.skipAfter = std::atoi(argv[++i]);
+        } else if (name == "--good-sectors" && hasValue) {
+            phase.goodSectors = std::atoi(argv[++i]);
         } else {
             std::fprintf(stderr, "korvane-bench: unknown option or missing value: %s\n%s", argv[i], kUsage);
             return 2;

@@ -205,6 +205,7 @@ void DriveConsole::transfer(char op, std::string_view args, std::string &out)
         if (weak != m_readFailures.end() && weak->second > 0) {
             if (weak->second != kAlwaysFails)
                 --weak->second;
+            m_answerDelayMs = m_faults.weakDelayMs;
             return error("disk I/O", out);
         }
         m_shortFill = false; // the buffer holds a whole sector again

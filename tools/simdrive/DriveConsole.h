@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace simdrive {
 
@@ -26,6 +27,8 @@ public:
     void setFloodBytes(std::uint64_t bytes) { m_floodBytes = bytes; }
 
     bool inDataMode() const { return m_dataMode; }
+    // How much later than others the answer just made is to go out; then 0 again.
+    std::uint32_t takeAnswerDelayMs() { return std::exchange(m_answerDelayMs, 0); }
     char level() const { return m_level; }
 
 private:
@@ -54,6 +57,7 @@ private:
     std::uint64_t m_floodBytes = 0;
     // Reads still to fail, by sector (kAlwaysFails: every one).
     std::map<SectorAddress, std::uint64_t> m_readFailures;
+    std::uint32_t m_answerDelayMs = 0;
 };
 
 } // namespace simdrive

@@ -29,6 +29,8 @@ public:
     // The sector's first reads fail with a disk error: that many, or every one.
     void addWeakSector(SectorAddress sector, std::uint64_t failures) { m_weak[sector] = failures; }
     const std::map<SectorAddress, std::uint64_t> &weakSectors() const { return m_weak; }
+    // How long a weak sector's failed read takes before its answer.
+    std::uint32_t weakDelayMs = 0;
 
     void add(std::uint64_t dumpNumber, DumpFault fault) { m_dumps[dumpNumber].push_back(fault); }
 

@@ -31,7 +31,7 @@ std::size_t LineWriter::nextChunkSize()
     return m_policy.min;
 }
 
-void LineWriter::enqueue(std::string piece)
+void LineWriter::enqueue(std::string piece, Clock::duration extraDelay)
 {
     if (piece.empty()) {
         ++m_piecesWritten;
@@ -40,7 +40,7 @@ void LineWriter::enqueue(std::string piece)
     }
     // An adapter passes on a short answer only when its timer runs out, so every prompt
     // round trip waits for the timer once.
-    const Clock::time_point releaseAt = Clock::now() + m_latency;
+    const Clock::time_point releaseAt = Clock::now() + m_latency + extraDelay;
     if (m_policy.mode == ChunkPolicy::Mode::Whole) {
         m_chunks.push_back({std::move(piece), true, releaseAt});
         return;

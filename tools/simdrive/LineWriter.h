@@ -26,7 +26,8 @@ public:
 
     // Queues one answer; it is cut into chunks now so sizes follow the seed. Its first byte
     // goes out no sooner than the latency from now.
-    void enqueue(std::string piece);
+    // extraDelay holds it back that much longer (a read the drive struggles with).
+    void enqueue(std::string piece, Clock::duration extraDelay = {});
     // Answers whose last byte has been written (an empty one counts at once),
     // and when the write that finished the last of them began.
     std::uint64_t piecesWritten() const { return m_piecesWritten; }

@@ -112,6 +112,7 @@ const char *usageText()
            "  --glue-prompt K[,K...]          K-th buffer display ends without a line end before the prompt\n"
            "  --weak-sector T,H,S[,N]         reads of that sector (decimal numbers) fail with a disk error,\n"
            "                                  the first N of them or, without N, every one; repeatable\n"
+           "  --weak-delay-ms N               a weak sector's failed read is answered N ms late\n"
            "  --stop-after N                  after N items, answer nothing more\n"
            "  --hangup-after N                after N items, hang up the line (keeps running until signalled)\n"
            "  --rx-log FILE                   append every received byte to FILE\n"
@@ -208,6 +209,14 @@ std::optional<Options> parseOptions(int argc, char **argv, std::string &error, b
             if (!parseUnsigned(v, n) || n > 10'000)
                 return bad(v);
             o.latencyMs = std::uint32_t(n);
+        } else if (name == "--weak-delay-ms") {
+            std::string_view v;
+            std::uint64_t n = 0;
+            if (!value(v))
+                return std::nullopt;
+            if (!parseUnsigned(v, n) || n > 3'600'000)
+                return bad(v);
+            o.faults.weakDelayMs = std::uint32_t(n);
         } else if (name == "--weak-sector") {
             std::string_view v;
             if (!value(v))

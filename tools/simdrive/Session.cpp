@@ -154,7 +154,7 @@ void Session::handleItem(const Item &item)
         logLine("answer \"" + escaped(answer) + "\"");
     if (m_turnaround)
         m_answerKinds.push_back(item.kind);
-    m_writer.enqueue(std::move(answer));
+    m_writer.enqueue(std::move(answer), std::chrono::milliseconds(m_console.takeAnswerDelayMs()));
 
     if (m_options.hangupAfter && m_items >= *m_options.hangupAfter) {
         m_state = State::HangingUp;
