@@ -462,8 +462,15 @@ void TMainForm::StartJob(const TStartRequest &request, const QString &stoppedFir
         plan.SkipAfter = readSkipAfter_;
         if (!StartReadJob(plan, start))
             return;
-    } else if (!StartWriteJob(PlanWrite(request.Fields), start))
-        return;
+    } else {
+        TJobPlan plan = PlanWrite(request.Fields);
+        plan.VerifyWrites = writeVerify_;
+        plan.SkipSame = writeSkipSame_;
+        if (plan.VerifyWrites || plan.SkipSame)
+            plan.BufferCmd = BufferDisplayCommand(request.Fields);
+        if (!StartWriteJob(plan, start))
+            return;
+    }
 
     // Armed, "/2" sent and the log emptied in one step of the engine's: the drive's answer
     // finds the job armed and an empty log.

@@ -80,6 +80,7 @@ public:
     QAction *ErrorMarker1 = nullptr; // "Error Marker...": how the drive's refusals begin
     QAction *ReopenPort1 = nullptr;  // "Reopen a Lost Port", checked: a port that vanishes is opened again
     QAction *ReadOptions1 = nullptr; // "Read Options...": passes over the bad sectors
+    QAction *WriteOptions1 = nullptr; // "Write Options...": verify, skip what already matches
     QAction *SectorMap1 = nullptr;   // "Sector Map": a picture of the read range
     TSectorMapWindow *SectorMapWindow1 = nullptr; // made the first time it is asked for
 
@@ -223,6 +224,8 @@ private:
     void ReadOptions1Click();
     int readRetries_ = 0;   // passes over the bad sectors after a read's first pass
     int readSkipAfter_ = 0; // bad sectors in a row that make a read's first pass jump ahead; 0 never
+    void WriteOptions1Click();
+    bool writeVerify_ = false, writeSkipSame_ = false;
 
     // The picture of the read range (MainSectorMap.cpp), redrawn with the log's refresh.
     void BuildSectorMapTools();

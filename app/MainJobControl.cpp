@@ -124,6 +124,10 @@ void TMainForm::ShowJobState()
         title += QStringLiteral(" \u2014 ")
                  + QString::fromStdString(JobProgressText(job.JobMode == 2, done, job.SectorsPlanned,
                                                           jobClock_.isValid() ? jobClock_.elapsed() : 0));
+        if (job.JobMode == 2 && (job.SkipSame || job.VerifyWrites))
+            title += QStringLiteral(" (%1)").arg(QString::fromStdString(WriteCountsText(
+                job.SkipSame, job.VerifyWrites, std::int64_t{job.SectorsWritten} - job.SectorsSame, job.SectorsSame,
+                job.SectorsVerified)));
         if (job.MsSinceGood >= NoGoodNoticeMs)
             title += QStringLiteral(" \u2014 ") + QString::fromStdString(NoGoodSectorText(job.MsSinceGood));
     } else if (SerialLink1->PortConnected()) {

@@ -57,7 +57,7 @@ public:
     }
 
     int JobMode() const override { return e.job_.JobMode; }
-    bool AwaitsDump() const override { return e.job_.JobMode == 1 && e.job_.JobStep == 4; }
+    bool AwaitsDump() const override { return e.job_.AwaitsDump(); }
     void AnswerReceived(std::string_view raw) override { e.job_.Answer.Feed(raw); }
     void Raspred() override { e.Prompt(); }
     void ShowReceived(std::string_view chunk) override { e.Log(chunk, false); }
@@ -128,6 +128,11 @@ TJobView TJobEngine::View() const
     const std::lock_guard<std::mutex> guard(lock_);
     TJobView view {job_.JobMode,      job_.JobStep,       job_.SectorsLeft,   job_.SectorsPlanned,
                    job_.SectorsStored, job_.ByteIndex,     job_.StopRequested, job_.Answer.Marker()};
+    view.SkipSame = job_.SkipSame;
+    view.VerifyWrites = job_.VerifyWrites;
+    view.SectorsWritten = job_.SectorsWritten;
+    view.SectorsSame = job_.SectorsSame;
+    view.SectorsVerified = job_.SectorsVerified;
     if (job_.JobMode == 1)
         view.MsSinceGood = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now()
                                                                                  - job_.LastGood)

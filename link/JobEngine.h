@@ -56,6 +56,8 @@ struct TJobView {
     bool StopRequested = false;
     std::string Marker;
     std::int64_t MsSinceGood = -1; // a read job: since its start or its last good sector
+    bool SkipSame = false, VerifyWrites = false; // a write job's options
+    std::int32_t SectorsWritten = 0, SectorsSame = 0, SectorsVerified = 0;
 };
 
 class TJobEngine : public TPortReceiver {

@@ -72,8 +72,12 @@ void Raspred(TJobState &job, std::string &replyText, TJobHost &host)
     const std::int32_t mode = job.JobMode;
     const std::string refusal = job.Answer.TakeError();
     if (!refusal.empty()) {
-        // A write never goes on after the drive said no; a read counts the sector as bad.
-        if (mode == 2) {
+        // A write never goes on after the drive said no; a read counts the sector as bad, and so
+        // do a write's reads of a sector, which then decide for themselves.
+        if (mode == 2 && job.InWriteReads()) {
+            if (job.SectorError.empty())
+                job.SectorError = refusal;
+        } else if (mode == 2) {
             job.JobMode = 0;
             throw std::runtime_error("The drive answered \"" + refusal + "\"; the write job stopped at "
                                      + WritePosition(job.ItemTrack, job.HeadNo, job.ItemSector) + ", "
@@ -89,7 +93,7 @@ void Raspred(TJobState &job, std::string &replyText, TJobHost &host)
         if (mode == 1)
             ReadStep(job, replyText, items);
         else if (mode == 2)
-            WriteStep(job, items);
+            WriteStep(job, replyText, items);
     } catch (const std::exception &error) {
         throw std::runtime_error(StopFailedJob(job, mode, error.what()));
     }
@@ -145,7 +149,12 @@ std::string RewindToSectorStart(TJobState &job, std::string &replyText)
     }
     if (job.JobMode != 2)
         return {};
-    bool again = job.JobStep != 1 && job.JobStep != 10; // inside a sector's items
+    if (job.JobStep >= 12 && job.JobStep <= 14) {
+        // The sector written last is read back again from its seek.
+        job.JobStep = 11;
+        return "the write job reads " + WritePosition(job.VerifyTrack, job.HeadNo, job.VerifySector) + " back again";
+    }
+    bool again = job.JobStep != 1 && job.JobStep != 10 && job.JobStep != 11; // inside a sector's items
     const std::int64_t finished = std::int64_t{job.SectorsPlanned} - job.SectorsLeft;
     if (!again && finished > job.SectorsWritten) {
         // The last "w" went out unanswered: that sector is written again.

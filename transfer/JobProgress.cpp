@@ -30,6 +30,16 @@ std::string GroupedNumber(std::int64_t value)
     return grouped;
 }
 
+std::string WriteCountsText(bool skipSame, bool verify, std::int64_t written, std::int64_t same, std::int64_t verified)
+{
+    std::string text = GroupedNumber(written) + " written";
+    if (skipSame)
+        text += ", " + GroupedNumber(same) + " same";
+    if (verify)
+        text += ", " + GroupedNumber(verified) + " verified";
+    return text;
+}
+
 std::string NoGoodSectorText(std::int64_t ms)
 {
     const std::int64_t seconds = std::max<std::int64_t>(ms, 0) / 1000;

@@ -12,6 +12,10 @@ std::string GroupedNumber(std::int64_t value);
 // left out until a sector is done.
 std::string JobProgressText(bool write, std::int64_t done, std::int64_t planned, std::int64_t elapsedMs);
 
+// A write's sectors by what became of them, when Write Options are on: "3 written, 2 same,
+// 5 verified" (the parts that apply).
+std::string WriteCountsText(bool skipSame, bool verify, std::int64_t written, std::int64_t same, std::int64_t verified);
+
 // How long a read has gone without a good sector: "no good sector for 40 s", "… for 2 min"
 // (whole minutes from one minute on).
 std::string NoGoodSectorText(std::int64_t ms);

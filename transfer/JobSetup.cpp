@@ -64,13 +64,18 @@ std::int32_t ReadAddressField(const char *fieldName, const std::string &text)
     return HexToInt(digits);
 }
 
-TJobPlan PlanRead(const TJobFields &fields)
+std::string BufferDisplayCommand(const TJobFields &fields)
 {
-    TJobPlan plan = PlanRange(fields);
     for (unsigned char c : fields.Buffer)
         if (c < 32 || c == 127)
             throw ESetupError("Buffer \"" + fields.Buffer + "\" holds a control character");
-    plan.BufferCmd = "B" + fields.Buffer + "," + fields.Buffer;
+    return "B" + fields.Buffer + "," + fields.Buffer;
+}
+
+TJobPlan PlanRead(const TJobFields &fields)
+{
+    TJobPlan plan = PlanRange(fields);
+    plan.BufferCmd = BufferDisplayCommand(fields);
     return plan;
 }
 
@@ -212,6 +217,11 @@ void StartWrite(TJobState &job, const TJobPlan &plan, std::string sourceData)
     TakeRange(job, plan);
     job.UCmdArg = plan.UCmdArg;
     job.ByteCount = plan.ByteCount;
+    job.VerifyWrites = plan.VerifyWrites;
+    job.SkipSame = plan.SkipSame;
+    job.BufferCmd = plan.BufferCmd;
+    job.SectorsSame = 0;
+    job.SectorsVerified = 0;
     job.SourceData = std::move(sourceData);
     job.DataOffset = 0;
     job.JobStep = 1;

@@ -22,6 +22,7 @@ struct TJobPlan {
     std::int32_t RetryPasses = 0; // read: passes over the bad sectors after the first
     std::int32_t SkipAfter = 0;   // read: bad sectors in a row that make the first pass jump ahead; 0 never
     std::string UCmdArg;        // write
+    bool VerifyWrites = false, SkipSame = false; // write: Write Options; their reads take BufferCmd
     std::int32_t ByteCount = 0; // write
 };
 
@@ -35,6 +36,8 @@ public:
 std::int32_t ReadAddressField(const char *fieldName, const std::string &text);
 
 TJobPlan PlanRead(const TJobFields &fields);
+// The buffer display a job's reads use, from the Buffer field; refuses a control character.
+std::string BufferDisplayCommand(const TJobFields &fields);
 TJobPlan PlanWrite(const TJobFields &fields);
 
 // Bytes of source data a write job of this plan reads: 512 per sector, ByteCount of the last.

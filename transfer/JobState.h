@@ -76,10 +76,23 @@ struct TJobState {
     std::int32_t SectorsStored = 0;
     std::int32_t SectorsPlanned = 0; // what SectorsLeft was when the job was armed
     std::int32_t SectorsWritten = 0; // write: sectors whose "w" the drive has answered without error
+    // Write: each sector read back and compared once its "w" is answered; each sector read first
+    // and left as it is when it already holds the source bytes. Their reads use BufferCmd.
+    bool VerifyWrites = false, SkipSame = false;
+    std::int32_t SectorsSame = 0, SectorsVerified = 0;
+    std::int32_t VerifyTrack = 0, VerifySector = 0, VerifyOffset = 0; // the sector written last
+    // Write: the prompt due answers an item of a sector's reads, whose refusal is the sector's
+    // answer, not the end of the job.
+    bool InWriteReads() const { return JobMode == 2 && ((JobStep >= 12 && JobStep <= 14) || JobStep == 16 || JobStep == 17); }
     // The drive's answer to the item sent last; its error marker is the user's setting.
     TDriveAnswer Answer;
     // Read: the drive's error line for the sector being read, which makes it a bad sector.
     std::string SectorError;
+    // A job step is waiting for a buffer display: the drive's text is gathered for it.
+    bool AwaitsDump() const
+    {
+        return (JobMode == 1 && JobStep == 4) || (JobMode == 2 && (JobStep == 14 || JobStep == 17));
+    }
     // Write: the sector the item sent last belongs to, named when the drive refuses it.
     std::int32_t ItemTrack = 0, ItemSector = 0;
     // The user asked the job to stop at its next safe point.

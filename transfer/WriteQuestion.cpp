@@ -20,5 +20,9 @@ std::string WriteQuestion(const TJobPlan &plan, const std::string &sourceName, s
     }
     text += std::string("\n\nSource file") + (loadedBefore ? ", loaded before (no file was chosen now): " : ": ")
             + sourceName + ", " + GroupedNumber(static_cast<std::int64_t>(sourceSize)) + " bytes.";
+    if (plan.SkipSame)
+        text += "\n\nEach sector is read first and left as it is when it already holds the source bytes.";
+    if (plan.VerifyWrites)
+        text += "\n\nEach sector is read back and compared once it is written; a difference stops the job.";
     return text;
 }

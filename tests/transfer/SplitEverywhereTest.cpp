@@ -26,7 +26,7 @@ struct Host : TJobHost, TReceiveTarget {
     std::string BytesText() override { return "512"; }
     void ShowMessage(const std::string &) override {}
     int JobMode() const override { return job.JobMode; }
-    bool AwaitsDump() const override { return job.JobMode == 1 && job.JobStep == 4; }
+    bool AwaitsDump() const override { return job.AwaitsDump(); }
     void AnswerReceived(std::string_view raw) override { job.Answer.Feed(raw); }
     void Raspred() override { ::Raspred(job, reply, *this); }
     void ShowReceived(std::string_view) override {}

@@ -210,8 +210,16 @@ void DriveConsole::transfer(char op, std::string_view args, std::string &out)
         }
         m_shortFill = false; // the buffer holds a whole sector again
     }
-    const bool ok = op == 'r' ? m_image->read(m_track, m_head, s, m_buffer.data())
-                              : m_image->write(m_track, m_head, s, m_buffer.data());
+    bool ok = false;
+    if (op == 'r') {
+        ok = m_image->read(m_track, m_head, s, m_buffer.data());
+    } else if (m_faults.corruptsWrite({m_track, m_head, s})) {
+        std::array<std::uint8_t, kSectorSize> stored = m_buffer;
+        stored[FaultPlan::kCorruptedByte] ^= 0x01;
+        ok = m_image->write(m_track, m_head, s, stored.data());
+    } else {
+        ok = m_image->write(m_track, m_head, s, m_buffer.data());
+    }
     if (!ok)
         error("disk I/O", out);
 }

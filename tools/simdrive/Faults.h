@@ -3,6 +3,7 @@
 // in the option table (Options.cpp) and one case in BufferDump.cpp.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -29,6 +30,16 @@ public:
     // The sector's first reads fail with a disk error: that many, or every one.
     void addWeakSector(SectorAddress sector, std::uint64_t failures) { m_weak[sector] = failures; }
     const std::map<SectorAddress, std::uint64_t> &weakSectors() const { return m_weak; }
+    // A "w" of the sector stores byte kCorruptedByte wrong, as a failing drive would.
+    void addCorruptWrite(SectorAddress sector) { m_corruptWrites.push_back(sector); }
+    bool corruptsWrite(SectorAddress sector) const
+    {
+        for (const SectorAddress &s : m_corruptWrites)
+            if (s == sector)
+                return true;
+        return false;
+    }
+    static constexpr std::size_t kCorruptedByte = 0x1F;
     // How long a weak sector's failed read takes before its answer.
     std::uint32_t weakDelayMs = 0;
 
@@ -48,6 +59,7 @@ public:
 private:
     std::map<std::uint64_t, std::vector<DumpFault>> m_dumps;
     std::map<SectorAddress, std::uint64_t> m_weak;
+    std::vector<SectorAddress> m_corruptWrites;
 };
 
 } // namespace simdrive

@@ -112,6 +112,8 @@ const char *usageText()
            "  --glue-prompt K[,K...]          K-th buffer display ends without a line end before the prompt\n"
            "  --weak-sector T,H,S[,N]         reads of that sector (decimal numbers) fail with a disk error,\n"
            "                                  the first N of them or, without N, every one; repeatable\n"
+           "  --corrupt-write T,H,S           a \"w\" of that sector (decimal numbers) stores byte 0x1F with its\n"
+           "                                  lowest bit flipped; repeatable\n"
            "  --weak-delay-ms N               a weak sector's failed read is answered N ms late\n"
            "  --stop-after N                  after N items, answer nothing more\n"
            "  --hangup-after N                after N items, hang up the line (keeps running until signalled)\n"
@@ -209,6 +211,18 @@ std::optional<Options> parseOptions(int argc, char **argv, std::string &error, b
             if (!parseUnsigned(v, n) || n > 10'000)
                 return bad(v);
             o.latencyMs = std::uint32_t(n);
+        } else if (name == "--corrupt-write") {
+            std::string_view v;
+            if (!value(v))
+                return std::nullopt;
+            const auto parts = split(v, ',');
+            std::uint64_t n[3] = {0, 0, 0};
+            if (parts.size() != 3)
+                return bad(v);
+            for (std::size_t k = 0; k < 3; ++k)
+                if (!parseUnsigned(parts[k], n[k]) || n[k] > 0xFFFFFFFFull)
+                    return bad(v);
+            o.faults.addCorruptWrite({std::uint32_t(n[0]), std::uint32_t(n[1]), std::uint32_t(n[2])});
         } else if (name == "--weak-delay-ms") {
             std::string_view v;
             std::uint64_t n = 0;
