@@ -75,6 +75,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     BuildReconnectTools();
     BuildReadOptionsTools();
     BuildSectorMapTools();
+    BuildExportTools();
     BindComforts();
     if (!MainForm)
         MainForm = this;

@@ -82,6 +82,7 @@ public:
     QAction *ReadOptions1 = nullptr; // "Read Options...": passes over the bad sectors
     QAction *WriteOptions1 = nullptr; // "Write Options...": verify, skip what already matches
     QAction *SectorMap1 = nullptr;   // "Sector Map": a picture of the read range
+    QAction *ExportImage1 = nullptr; // "Export Image...": a range's track files as one image
     TSectorMapWindow *SectorMapWindow1 = nullptr; // made the first time it is asked for
 
     // How long a job waits for a prompt before the log names the silent drive.
@@ -226,6 +227,10 @@ private:
     int readSkipAfter_ = 0; // bad sectors in a row that make a read's first pass jump ahead; 0 never
     void WriteOptions1Click();
     bool writeVerify_ = false, writeSkipSame_ = false;
+
+    // A range's track files as one image with one map (MainExportImage.cpp).
+    void BuildExportTools();
+    void ExportImage1Click();
 
     // The picture of the read range (MainSectorMap.cpp), redrawn with the log's refresh.
     void BuildSectorMapTools();

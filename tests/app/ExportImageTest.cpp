@@ -1,0 +1,116 @@
+// Tools > Export Image on the real window: a read job's track files with bad and untried
+// sectors become one image laid end to end and one map that ddrescuelog reads.
+#include "WindowHarness.h"
+
+#include "DiskFixture.h"
+#include "common/MapCheck.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QSpinBox>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ExportImage : public TDiskFixture {
+protected:
+    ExportImage() : TDiskFixture(3, 1, 16, 808) {}
+
+    // Tracks 0 and 1, sectors 1 to F of track 0 failing, skipping ahead after one bad sector:
+    // bad and untried sectors on track 0, track 1 whole.
+    void ReadWithDamage(TMainForm &window, TModalAnswerer &answerer, SimDrive &drive)
+    {
+        QTimer::singleShot(0, [] {
+            WaitUntil([] { return qobject_cast<QDialog *>(QApplication::activeModalWidget()) != nullptr; }, 5000);
+            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                dialog->findChild<QSpinBox *>(QStringLiteral("SkipAfter"))->setValue(1);
+                dialog->accept();
+            }
+        });
+        window.ReadOptions1->trigger();
+        ASSERT_TRUE(Connect(window, drive.portPath()));
+        FillRange(window, {"0", "1", "0", "0", "F"});
+        StartJob(window, 0);
+        ASSERT_TRUE(WaitUntil([&] { return !answerer.boxes.empty(); }, 60000)) << LogText(window).toStdString();
+        ASSERT_EQ(answerer.boxes[0].text, "Read done: 11 bad sectors, 4 left untried");
+        answerer.boxes.clear();
+    }
+    // Tools > Export Image of the fields' range into the file; the boxes it showed.
+    std::vector<TBoxSeen> Export(TMainForm &window, TModalAnswerer &answerer, const QString &image, bool replace = false)
+    {
+        answerer.boxes.clear();
+        answerer.sourceFile = image;
+        answerer.onBox = [&](const TBoxSeen &seen) {
+            answerer.choice = seen.text.contains("Replace it?") ? (replace ? "&Replace" : "Cancel") : "&Fields";
+        };
+        window.ExportImage1->trigger();
+        answerer.onBox = nullptr;
+        return answerer.boxes;
+    }
+};
+
+} // namespace
+
+TEST_F(ExportImage, TrackFilesLaidEndToEndWithOneMapForTheImage)
+{
+    QStringList weak;
+    for (int s = 1; s < 16; ++s)
+        weak << "--weak-sector" << QString("0,0,%1").arg(s);
+    SimDrive drive(DriveArgs(weak));
+    auto window = MakeWindow(drive.portPath());
+    TModalAnswerer answerer;
+    ReadWithDamage(*window, answerer, drive);
+
+    const QString image = work_.filePath("range.img");
+    FillRange(*window, {"0", "1", "0", "0", "F"}); // the job left its last position there
+    const auto boxes = Export(*window, answerer, image);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, "Exported 32 sectors (17 good, 11 bad, 4 untried) to range.img, with its map range.img.map");
+    QByteArray track0 = ReadFile(work_.filePath("00_0000.trk"));
+    track0.resize(16 * 512, '\0');
+    EXPECT_EQ(ReadFile(image), track0 + ReadFile(work_.filePath("00_0001.trk")));
+    EXPECT_EQ(ReadFile(image).mid(16 * 512), Sectors(1, 0, 0, 16));
+    ExpectMapAccepted(image + ".map");
+    EXPECT_EQ(MapSectors(image + ".map", "-"), (std::vector<long long>{1, 2, 3, 4, 5, 6, 7, 10, 11, 12, 15}));
+    EXPECT_EQ(MapSectors(image + ".map", "?"), (std::vector<long long>{8, 9, 13, 14}));
+    EXPECT_EQ(MapSectors(image + ".map", "+").size(), 17u);
+
+    // An existing image is replaced only when the user says so.
+    const QByteArray before = ReadFile(image);
+    QFile::resize(image, 10);
+    auto again = Export(*window, answerer, image, false);
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(again[1].text, "range.img or its map exists already. Replace it?");
+    EXPECT_EQ(ReadFile(image).size(), 10);
+    again = Export(*window, answerer, image, true);
+    ASSERT_EQ(again.size(), 3u);
+    EXPECT_EQ(ReadFile(image), before);
+}
+
+// A track file that is missing, or laid out from another start sector, is refused before
+// anything is asked for or written.
+TEST_F(ExportImage, ARangeTheFilesDoNotHoldIsRefusedBeforeAnythingIsWritten)
+{
+    SimDrive drive(DriveArgs());
+    auto window = MakeWindow(drive.portPath());
+    TModalAnswerer answerer;
+    ASSERT_TRUE(Connect(*window, drive.portPath()));
+    FillRange(*window, {"0", "1", "0", "0", "F"});
+    StartJob(*window, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !answerer.boxes.empty(); }, 60000));
+    ASSERT_EQ(answerer.boxes[0].text, "Good read");
+
+    const QString image = work_.filePath("range.img");
+    FillRange(*window, {"0", "2", "0", "0", "F"});
+    auto boxes = Export(*window, answerer, image);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, "The track file 00_0002.trk of track 00002 head 0 is missing.");
+    FillRange(*window, {"0", "1", "0", "3", "F"});
+    boxes = Export(*window, answerer, image);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, "The track file 00_0000.trk was read from sector 000, not from sector 003 as the range starts.");
+    EXPECT_EQ(answerer.fileDialogs, 0);
+    EXPECT_FALSE(QFile::exists(image));
+}
