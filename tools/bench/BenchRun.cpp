@@ -32,13 +32,15 @@ struct TPlan {
     int commits = 0;        // map commits timed each way, with their syncs and without
     // A read of two tracks with a damaged stretch on the first, every read of it failing late.
     int damagedSectors = 0, failedReadMs = 0;
+    // A write at 1 ms adapter latency whose source already matches the drive but for a few sectors.
+    int matchSectors = 0, differing = 0;
 };
 
 TPlan PlanOf(bool quick)
 {
     if (quick)
-        return {25, 2, 2'000'000, {1'000, 10'000, 100'000}, 300, 1, 32, 50, 6, 200};
-    return {625, 125, 20'000'000, {10'000, 100'000, 1'000'000}, 2'000, 2, 200, 200, 30, 2'000};
+        return {25, 2, 2'000'000, {1'000, 10'000, 100'000}, 300, 1, 32, 50, 6, 200, 4, 1};
+    return {625, 125, 20'000'000, {10'000, 100'000, 1'000'000}, 2'000, 2, 200, 200, 30, 2'000, 32, 3};
 }
 
 void Progress(const std::string &text)
@@ -63,6 +65,8 @@ public:
     TCommitCost Commits(int commits);
     // The damaged read, with skip-ahead after skipAfter bad sectors in a row (0: a plain pass).
     TJobRun DamagedRead(const TPlan &plan, int skipAfter);
+    // The mostly matching write at 1 ms latency, with Write Options as given.
+    TJobRun MatchingWrite(const TPlan &plan, bool verify, bool skipSame);
     std::vector<TLogPoint> Log(const TPlan &plan, std::string &error);
 
 private:
@@ -258,6 +262,61 @@ TJobRun TBench::DamagedRead(const TPlan &plan, int skipAfter)
     return run;
 }
 
+TJobRun TBench::MatchingWrite(const TPlan &plan, bool verify, bool skipSame)
+{
+    constexpr int kLatencyMs = 1;
+    const std::string options = std::string(verify ? "verify" : "") + (verify && skipSame ? ", " : "")
+                                + (skipSame ? "skip-if-same" : "") + (verify || skipSame ? "" : "no options");
+    Progress("program write job, " + std::to_string(plan.matchSectors) + " sectors, all but "
+             + std::to_string(plan.differing) + " already on the drive, 1 ms latency, " + options);
+    TJobRun run;
+    run.sectors = plan.matchSectors;
+    run.latencyMs = kLatencyMs;
+    run.verify = verify;
+    run.skipSame = skipSame;
+    run.same = plan.matchSectors - plan.differing;
+    run.probeNs = CpuProbeNs();
+    const std::string runDir = RunDir(std::string("program-write-matching") + (verify ? "-verify" : "")
+                                      + (skipSame ? "-skip-same" : ""));
+    TProcess drive;
+    std::string port;
+    if (!StartDrive(drive, runDir, true, {"--latency-ms", std::to_string(kLatencyMs)}, port, run.error))
+        return run;
+    // The drive's own bytes, a few sectors spread over the range changed.
+    const TJobRange range = RangeOf(plan.matchSectors);
+    std::string source = RangeBytes(runDir + "/disk.img", range);
+    if (source.size() != std::size_t(plan.matchSectors) * 512) {
+        run.error = "cannot read the drive's image " + runDir + "/disk.img";
+        drive.Stop();
+        return run;
+    }
+    const std::string other = SourceBytes(plan.differing);
+    for (int k = 0; k < plan.differing; ++k)
+        source.replace(std::size_t(k * plan.matchSectors / plan.differing) * 512, 512, other, std::size_t(k) * 512, 512);
+    const std::string sourcePath = runDir + "/source.bin";
+    if (!WriteWholeFile(sourcePath, source)) {
+        run.error = "cannot write " + sourcePath;
+        drive.Stop();
+        return run;
+    }
+    std::vector<std::string> args {"write", "--port", port, "--sectors", std::to_string(plan.matchSectors), "--dir",
+                                   runDir, "--source", sourcePath, "--latency-ms", std::to_string(kLatencyMs)};
+    if (verify)
+        args.push_back("--verify");
+    if (skipSame)
+        args.push_back("--skip-same");
+    const auto values = RunChild(args, std::chrono::seconds(600 + plan.matchSectors * 4), run.error);
+    if (run.error.empty() && values.count("box") && values.at("box") != "Good write")
+        run.error = "the job ended with the box \"" + values.at("box") + "\"";
+    run.seconds = Number(values, "seconds");
+    run.cpuSeconds = Number(values, "cpu_seconds");
+    if (drive.Stop() != 0 && run.error.empty())
+        run.error = "korvane-simdrive did not stop cleanly (see " + runDir + "/drive.err)";
+    if (run.error.empty())
+        run.error = CheckImage(runDir + "/disk.img", source, range);
+    return run;
+}
+
 TJobRun TBench::ReferenceJob(bool write, int sectors)
 {
     const char *kind = write ? "write" : "read";
@@ -415,6 +474,9 @@ int RunBench(const TBenchOptions &options)
         results.busyWindowWrite = bench.ProgramJob(true, plan.windowSectors, 0, TJobEnd::DriveBusyWindow);
         results.damagedPlain = bench.DamagedRead(plan, 0);
         results.damagedSkipping = bench.DamagedRead(plan, kDamagedSkipAfter);
+        results.matchingPlain = bench.MatchingWrite(plan, false, false);
+        results.matchingSkip = bench.MatchingWrite(plan, false, true);
+        results.matchingVerify = bench.MatchingWrite(plan, true, false);
     }
     // Mostly waiting on the held answers: the CPU is nearly idle meanwhile.
     for (const int latencyMs : kLatenciesMs)

@@ -192,6 +192,23 @@ void DamagedRow(const TResults &r, TTable &table)
               error.empty() ? "" : table.Of(true, error));
 }
 
+// A write at 1 ms latency whose source the drive mostly holds already: plain, skipping what
+// matches, and verifying each sector. Figures, no targets.
+void MatchingWriteRows(const TResults &r, TTable &table)
+{
+    const TJobRun &plain = r.matchingPlain, &skip = r.matchingSkip, &verify = r.matchingVerify;
+    const std::string skipError = !plain.error.empty() ? plain.error : skip.error;
+    table.Row(Format("write, %d of %d same", plain.same, plain.sectors), "s, 1 ms latency",
+              Format("skip-if-same %.1f", skip.seconds), Format("plain %.1f", plain.seconds),
+              Format("%.3f", plain.seconds > 0 ? skip.seconds / plain.seconds : 0), "(figure: skip / plain)",
+              skipError.empty() ? "" : table.Of(true, skipError));
+    const std::string verifyError = !plain.error.empty() ? plain.error : verify.error;
+    table.Row("write, verify's cost", "share of a plain write", Format("verify %.1f s", verify.seconds),
+              Format("plain %.1f s", plain.seconds),
+              Format("%+.1f %%", plain.seconds > 0 ? 100.0 * (verify.seconds - plain.seconds) / plain.seconds : 0),
+              "(figure)", verifyError.empty() ? "" : table.Of(true, verifyError));
+}
+
 void Details(const TResults &r)
 {
     std::printf("\nDetails\n");
@@ -304,6 +321,7 @@ int PrintResults(const TResults &r)
     BusyWindowRow(r, table);
     DurableMapsRows(r, table);
     DamagedRow(r, table);
+    MatchingWriteRows(r, table);
     TurnaroundRow("read", r.programRead.back(), r.referenceRead, table);
     TurnaroundRow("write", r.programWrite.back(), r.referenceWrite, table);
     MemoryRow("read", r.programRead.back(), table);

@@ -29,6 +29,8 @@ struct TJobRun {
     int skipAfter = 0;             // damaged reads: skip-ahead after that many bad in a row, 0 off
     double goodSeconds = 0;        // damaged reads: Start to the moment every good sector was held
     std::string box;               // damaged reads: the final box
+    bool verify = false, skipSame = false; // writes of a mostly matching source: Write Options
+    int same = 0;                          // and how many of their sectors the drive holds already
     double SectorsPerSecond() const { return seconds > 0 ? sectors / seconds : 0; }
     double UsPerSector() const { return sectors > 0 ? seconds * 1e6 / sectors : 0; }
     double CpuUsPerSector() const { return sectors > 0 ? cpuSeconds * 1e6 / sectors : 0; }
@@ -67,6 +69,7 @@ struct TResults {
     TJobRun readNoSyncs;      // the largest read again, its map commits without their syncs
     TCommitCost commit;       // one map commit, with its syncs and without
     TJobRun damagedPlain, damagedSkipping; // a read with a damaged stretch, one pass and skipping ahead
+    TJobRun matchingPlain, matchingSkip, matchingVerify; // a mostly matching write, at 1 ms latency
     TIdleRun idle;
     std::string logError;
     std::vector<TLogPoint> log;

@@ -140,7 +140,12 @@ int RunJob(const TPhaseArgs &args, bool write)
     QDir::setCurrent(QString::fromStdString(args.dir));
     // The run's own settings, not the user's: every option at its default but those named here.
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(args.dir + "/settings"));
-    AppSettings()->setValue(QStringLiteral("ReadSkipAfter"), args.skipAfter);
+    {
+        const auto settings = AppSettings();
+        settings->setValue(QStringLiteral("ReadSkipAfter"), args.skipAfter);
+        settings->setValue(QStringLiteral("WriteVerify"), args.verify);
+        settings->setValue(QStringLiteral("WriteSkipSame"), args.skipSame);
+    }
     TProgram program(args.port);
     TMainForm &window = *program.window;
     TDialogAnswerer answerer;

@@ -26,6 +26,7 @@ struct TPhaseArgs {
     bool noSyncs = false;         // read: the track writer's commits without their syncs
     int skipAfter = 0;            // read: Read Options' skip-ahead, 0 off
     int goodSectors = 0;          // read: the job is also timed to the moment it holds that many good sectors
+    bool verify = false, skipSame = false; // write: Write Options
 };
 
 // Runs in the child; the exit code is 0 when the phase ran to its end.

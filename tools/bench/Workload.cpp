@@ -114,6 +114,20 @@ std::string CheckTrackFiles(const std::string &dir, const std::string &imagePath
     return {};
 }
 
+std::string RangeBytes(const std::string &imagePath, const TJobRange &range)
+{
+    std::string image;
+    if (!ReadWholeFile(imagePath, image))
+        return {};
+    std::string bytes;
+    for (int k = 0; k < range.sectors; ++k) {
+        int track = 0, sector = 0;
+        range.At(k, track, sector);
+        bytes += image.substr(std::size_t(ImageOffset(track, sector)), 512);
+    }
+    return bytes;
+}
+
 std::string CheckImage(const std::string &imagePath, const std::string &source, const TJobRange &range)
 {
     std::string image;

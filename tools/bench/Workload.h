@@ -44,6 +44,8 @@ std::string CheckTrackFiles(const std::string &dir, const std::string &imagePath
                             int damagedFirst, int damagedLast);
 // Empty when the image's sectors of the range hold exactly the source bytes.
 std::string CheckImage(const std::string &imagePath, const std::string &source, const TJobRange &range);
+// The range's sectors as the image holds them, in the job's order; empty when it cannot be read.
+std::string RangeBytes(const std::string &imagePath, const TJobRange &range);
 
 bool WriteWholeFile(const std::string &path, const std::string &bytes);
 bool ReadWholeFile(const std::string &path, std::string &bytes);

@@ -89,6 +89,10 @@ int main(int argc, char **argv)
             phase.busyWindow = true;
         } else if (name == "--no-syncs") {
             phase.noSyncs = true;
+        } else if (name == "--verify") {
+            phase.verify = true;
+        } else if (name == "--skip-same") {
+            phase.skipSame = true;
         } else if (name == "--skip-after" && hasValue) {
             phase.skipAfter = std::atoi(argv[++i]);
         } else if (name == "--good-sectors" && hasValue) {
