@@ -76,6 +76,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     BuildReadOptionsTools();
     BuildSectorMapTools();
     BuildExportTools();
+    BuildCommandTools();
     BindComforts();
     if (!MainForm)
         MainForm = this;

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -30,6 +31,7 @@ class QPlainTextEdit;
 class QPushButton;
 class TForm1;
 class TSectorMapWindow;
+struct TSavedCommand;
 class TSerialLink;
 
 class TMainForm : public QMainWindow {
@@ -83,6 +85,8 @@ public:
     QAction *WriteOptions1 = nullptr; // "Write Options...": verify, skip what already matches
     QAction *SectorMap1 = nullptr;   // "Sector Map": a picture of the read range
     QAction *ExportImage1 = nullptr; // "Export Image...": a range's track files as one image
+    QMenu *Commands1 = nullptr;       // "Commands": the user's saved lines, then "Edit..."
+    QAction *EditCommands1 = nullptr;
     TSectorMapWindow *SectorMapWindow1 = nullptr; // made the first time it is asked for
 
     // How long a job waits for a prompt before the log names the silent drive.
@@ -227,6 +231,12 @@ private:
     int readSkipAfter_ = 0; // bad sectors in a row that make a read's first pass jump ahead; 0 never
     void WriteOptions1Click();
     bool writeVerify_ = false, writeSkipSame_ = false;
+
+    // The user's saved command lines (MainCommands.cpp).
+    void BuildCommandTools();
+    void ShowSavedCommands(const std::vector<TSavedCommand> &commands);
+    void SendSavedCommand(const QString &line);
+    void EditCommands1Click();
 
     // A range's track files as one image with one map (MainExportImage.cpp).
     void BuildExportTools();
