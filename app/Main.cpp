@@ -77,6 +77,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     BuildSectorMapTools();
     BuildExportTools();
     BuildCommandTools();
+    BuildFindTools();
     BindComforts();
     if (!MainForm)
         MainForm = this;

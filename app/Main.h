@@ -31,6 +31,7 @@ class QPlainTextEdit;
 class QPushButton;
 class TForm1;
 class TSectorMapWindow;
+class TLogFind;
 struct TSavedCommand;
 class TSerialLink;
 
@@ -86,6 +87,8 @@ public:
     QAction *SectorMap1 = nullptr;   // "Sector Map": a picture of the read range
     QAction *ExportImage1 = nullptr; // "Export Image...": a range's track files as one image
     QMenu *Commands1 = nullptr;       // "Commands": the user's saved lines, then "Edit..."
+    QAction *FindInLog1 = nullptr;    // "Find in Log...", Ctrl+F
+    TLogFind *LogFind1 = nullptr;     // the find box, made the first time it is asked for
     QAction *EditCommands1 = nullptr;
     TSectorMapWindow *SectorMapWindow1 = nullptr; // made the first time it is asked for
 
@@ -231,6 +234,10 @@ private:
     int readSkipAfter_ = 0; // bad sectors in a row that make a read's first pass jump ahead; 0 never
     void WriteOptions1Click();
     bool writeVerify_ = false, writeSkipSame_ = false;
+
+    // The find box over the log (MainLogFind.cpp).
+    void BuildFindTools();
+    void FindInLog1Click();
 
     // The user's saved command lines (MainCommands.cpp).
     void BuildCommandTools();
