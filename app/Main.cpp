@@ -78,6 +78,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     BuildExportTools();
     BuildCommandTools();
     BuildFindTools();
+    BuildShowTimesTools();
     BindComforts();
     if (!MainForm)
         MainForm = this;

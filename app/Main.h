@@ -88,6 +88,7 @@ public:
     QAction *ExportImage1 = nullptr; // "Export Image...": a range's track files as one image
     QMenu *Commands1 = nullptr;       // "Commands": the user's saved lines, then "Edit..."
     QAction *FindInLog1 = nullptr;    // "Find in Log...", Ctrl+F
+    QAction *ShowTimes1 = nullptr;    // "Show Times", checked: each log line headed by its time
     TLogFind *LogFind1 = nullptr;     // the find box, made the first time it is asked for
     QAction *EditCommands1 = nullptr;
     TSectorMapWindow *SectorMapWindow1 = nullptr; // made the first time it is asked for
@@ -234,6 +235,10 @@ private:
     int readSkipAfter_ = 0; // bad sectors in a row that make a read's first pass jump ahead; 0 never
     void WriteOptions1Click();
     bool writeVerify_ = false, writeSkipSame_ = false;
+
+    // Each log line headed by its time (MainShowTimes.cpp).
+    void BuildShowTimesTools();
+    void ShowTimes1Click();
 
     // The find box over the log (MainLogFind.cpp).
     void BuildFindTools();

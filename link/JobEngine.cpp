@@ -6,6 +6,7 @@
 #include "transfer/JobProgress.h"
 #include "transfer/JobSetup.h"
 
+#include <QTime>
 #include <utility>
 
 namespace {
@@ -307,6 +308,12 @@ void TJobEngine::ClearLog()
     ClearLogLocked();
 }
 
+void TJobEngine::SetShowTimes(bool on)
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    showTimes_ = on;
+}
+
 void TJobEngine::SetCrLf(bool on)
 {
     const std::lock_guard<std::mutex> guard(lock_);
@@ -367,10 +374,37 @@ void TJobEngine::Log(std::string_view text, bool tap)
 {
     TLogSegment &segment = Open();
     const qsizetype from = segment.Log.size();
+    if (showTimes_)
+        return LogTimed(text, tap);
     decoder_.Append(text, segment.Log);
     if (segment.Log.size() > from)
         lineOpen_ = !segment.Log.endsWith(QLatin1Char('\n'));
     if (sessionLog_.Active() && !sessionLog_.Shown(QStringView(segment.Log).sliced(from)))
+        SessionLogFailed();
+    if (tap && tap_)
+        tap_(text);
+    Notify();
+}
+
+// The same, each line that begins in the text headed by the time it began.
+void TJobEngine::LogTimed(std::string_view text, bool tap)
+{
+    QString plain;
+    decoder_.Append(text, plain);
+    if (!plain.isEmpty()) {
+        const QString stamp = QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz "));
+        TLogSegment &segment = Open();
+        for (qsizetype at = 0; at < plain.size();) {
+            if (!lineOpen_)
+                segment.Log += stamp;
+            const qsizetype end = plain.indexOf(QLatin1Char('\n'), at);
+            const qsizetype stop = end < 0 ? plain.size() : end + 1;
+            segment.Log += QStringView(plain).sliced(at, stop - at);
+            lineOpen_ = end < 0;
+            at = stop;
+        }
+    }
+    if (sessionLog_.Active() && !sessionLog_.Shown(plain))
         SessionLogFailed();
     if (tap && tap_)
         tap_(text);

@@ -124,6 +124,9 @@ public:
     void ClearLog();
 
     void SetCrLf(bool on);
+    // Each line of the log from now on begins with the local time to the millisecond; the session
+    // log, which has its own, is written without it.
+    void SetShowTimes(bool on);
     std::string Marker() const;
     void SetMarker(std::string marker);
 
@@ -140,6 +143,7 @@ private:
     void Write(const QByteArray &bytes);
     // Text for the log; tap: also for the log tap (the drive's own text is not).
     void Log(std::string_view text, bool tap);
+    void LogTimed(std::string_view text, bool tap);
     void LogLine(const std::string &text);
     void Prompt();
     void ClearLogLocked();
@@ -175,6 +179,7 @@ private:
 
     TLogDecoder decoder_;
     bool lineOpen_ = false; // the log's last line is not finished
+    bool showTimes_ = false;
     std::deque<TLogSegment> output_;
     TSessionLog sessionLog_;
 };
