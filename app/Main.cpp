@@ -79,6 +79,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     BuildCommandTools();
     BuildFindTools();
     BuildShowTimesTools();
+    BuildReceivedBytesTools();
     BindComforts();
     if (!MainForm)
         MainForm = this;

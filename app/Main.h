@@ -32,6 +32,7 @@ class QPushButton;
 class TForm1;
 class TSectorMapWindow;
 class TLogFind;
+class TReceivedBytesWindow;
 struct TSavedCommand;
 class TSerialLink;
 
@@ -89,6 +90,8 @@ public:
     QMenu *Commands1 = nullptr;       // "Commands": the user's saved lines, then "Edit..."
     QAction *FindInLog1 = nullptr;    // "Find in Log...", Ctrl+F
     QAction *ShowTimes1 = nullptr;    // "Show Times", checked: each log line headed by its time
+    QAction *ReceivedBytes1 = nullptr; // "Received Bytes...": the last 64 KiB as a hex dump
+    TReceivedBytesWindow *ReceivedBytesWindow1 = nullptr;
     TLogFind *LogFind1 = nullptr;     // the find box, made the first time it is asked for
     QAction *EditCommands1 = nullptr;
     TSectorMapWindow *SectorMapWindow1 = nullptr; // made the first time it is asked for
@@ -235,6 +238,12 @@ private:
     int readSkipAfter_ = 0; // bad sectors in a row that make a read's first pass jump ahead; 0 never
     void WriteOptions1Click();
     bool writeVerify_ = false, writeSkipSame_ = false;
+
+    // The last bytes received as a hex dump (MainReceivedBytes.cpp).
+    void BuildReceivedBytesTools();
+    void ReceivedBytes1Click();
+    void FollowReceived();
+    QTimer receivedTimer_;
 
     // Each log line headed by its time (MainShowTimes.cpp).
     void BuildShowTimesTools();

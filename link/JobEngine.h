@@ -48,6 +48,12 @@ struct TLogSegment {
     bool SessionLogStopped = false; // the box says the session log could not be written
 };
 
+// Received bytes from some offset on, counted from the first byte the engine was given.
+struct TReceivedBytes {
+    std::uint64_t First = 0, End = 0; // Bytes hold the stream from First to End
+    std::string Bytes;
+};
+
 // The job as it stands, copied under the lock.
 struct TJobView {
     std::int32_t JobMode = 0;
@@ -117,6 +123,10 @@ public:
     TSectorUpdate TakeSectorUpdate(std::uint64_t knownJob);
     void StopWatchingSectors();
 
+    // The last bytes received (64 KiB at most) from since on: fewer when older ones are gone.
+    static constexpr std::size_t kReceivedKept = 64 * 1024;
+    TReceivedBytes ReceivedSince(std::uint64_t since) const;
+
     // The log, from the window's side.
     void AppendLog(const std::string &text);
     void AppendLogLine(const std::string &text);
@@ -176,6 +186,9 @@ private:
     bool watchingSectors_ = false;
     std::uint64_t readJobs_ = 0; // read jobs armed so far
     std::vector<TSectorChange> sectorChanges_;
+
+    std::string received_ = std::string(kReceivedKept, '\0'); // a ring: byte n at n % kReceivedKept
+    std::uint64_t receivedTotal_ = 0;
 
     TLogDecoder decoder_;
     bool lineOpen_ = false; // the log's last line is not finished
