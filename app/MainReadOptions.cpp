@@ -23,6 +23,14 @@ const QString kVerifyKey = QStringLiteral("WriteVerify");
 const QString kSameKey = QStringLiteral("WriteSkipSame");
 constexpr int kMaxRetries = 99, kMaxSkipAfter = 999;
 
+QDialogButtonBox *OkCancel(QDialog &dialog)
+{
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    return buttons;
+}
+
 } // namespace
 
 void TMainForm::BuildReadOptionsTools()
@@ -51,9 +59,7 @@ void TMainForm::WriteOptions1Click()
     auto *same = new QCheckBox(QStringLiteral("&Skip sectors that already hold the source bytes"), &dialog);
     same->setObjectName(QStringLiteral("SkipSame"));
     same->setChecked(writeSkipSame_);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QDialogButtonBox *buttons = OkCancel(dialog);
     auto *layout = new QVBoxLayout(&dialog);
     layout->addWidget(verify);
     layout->addWidget(same);
@@ -83,9 +89,7 @@ void TMainForm::ReadOptions1Click()
     skip->setSpecialValueText(QStringLiteral("off"));
     skip->setValue(readSkipAfter_);
     skip->setSuffix(QStringLiteral(" bad sectors in a row"));
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QDialogButtonBox *buttons = OkCancel(dialog);
     auto *form = new QFormLayout(&dialog);
     form->addRow(QStringLiteral("Retry bad sectors"), retries);
     form->addRow(QStringLiteral("Skip ahead after"), skip);

@@ -3,6 +3,7 @@
 #include "transfer/FileSync.h"
 #include "transfer/HexCodec.h"
 
+#include <cctype>
 #include <cerrno>
 #include <fstream>
 #include <iterator>
@@ -94,6 +95,36 @@ void TTrackFile::Close()
 std::string TrackFileName(std::int32_t head, std::int32_t track)
 {
     return HexText(head, 2) + "_" + HexText(track, 4) + ".trk";
+}
+
+bool TrackOfFileName(const std::string &name, std::int32_t &head, std::int32_t &track)
+{
+    auto upper = [](std::string text) {
+        for (char &c : text)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return text;
+    };
+    const std::string spelt = upper(name);
+    const std::size_t bar = spelt.find('_');
+    if (spelt.size() < 8 || spelt.compare(spelt.size() - 4, 4, ".TRK") != 0 || bar == std::string::npos)
+        return false;
+    auto hex = [](const std::string &digits, std::uint32_t &value) {
+        if (digits.empty() || digits.size() > 8)
+            return false;
+        value = 0;
+        for (char c : digits) {
+            if (!std::isxdigit(static_cast<unsigned char>(c)))
+                return false;
+            value = value * 16 + static_cast<std::uint32_t>(c <= '9' ? c - '0' : c - 'A' + 10);
+        }
+        return true;
+    };
+    std::uint32_t h = 0, t = 0;
+    if (!hex(spelt.substr(0, bar), h) || !hex(spelt.substr(bar + 1, spelt.size() - 4 - bar - 1), t))
+        return false;
+    head = static_cast<std::int32_t>(h);
+    track = static_cast<std::int32_t>(t);
+    return spelt == upper(TrackFileName(head, track));
 }
 
 std::string MapFileName(const std::string &trackFileName)

@@ -41,6 +41,9 @@ private:
 
 // "<head, 2 hex digits>_<track, 4 hex digits>.trk", more digits when the value needs them.
 std::string TrackFileName(std::int32_t head, std::int32_t track);
+// The head and track a file name is the track file of, in either case (a file system that
+// ignores case would open that very file); false for any other name.
+bool TrackOfFileName(const std::string &name, std::int32_t &head, std::int32_t &track);
 // The sector map beside a track file: "<track file>.map".
 std::string MapFileName(const std::string &trackFileName);
 

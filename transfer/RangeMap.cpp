@@ -3,13 +3,13 @@
 #include "transfer/HexCodec.h"
 #include "transfer/JobFiles.h"
 #include "transfer/JobSetup.h"
+#include "transfer/TrackSurvey.h"
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -67,37 +67,16 @@ void TRangeMap::Take(const TSectorMap &map)
 
 namespace {
 
-bool IsMapName(const std::string &name)
+// "HH_TTTT.trk" or, map set, "HH_TTTT.trk.map", in any case: head and track.
+bool TrackOfName(const std::string &name, std::int32_t &head, std::int32_t &track, bool &map)
 {
-    return name.size() > 8 && std::equal(name.end() - 8, name.end(), ".trk.map", [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) == b;
-           });
+    map = name.size() > 4 && std::equal(name.end() - 4, name.end(), ".map", [](char a, char b) {
+              return std::tolower(static_cast<unsigned char>(a)) == b;
+          });
+    return TrackOfFileName(map ? name.substr(0, name.size() - 4) : name, head, track);
 }
 
-// "HH_TTTT.trk" or "HH_TTTT.trk.map" in any case: head and track.
-std::optional<std::pair<std::int32_t, std::int32_t>> TrackOfName(const std::string &name)
-{
-    std::string upper = name;
-    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return char(std::toupper(c)); });
-    if (upper.size() > 4 && upper.compare(upper.size() - 4, 4, ".MAP") == 0)
-        upper.resize(upper.size() - 4);
-    const std::size_t bar = upper.find('_');
-    if (upper.size() < 8 || upper.compare(upper.size() - 4, 4, ".TRK") != 0 || bar == std::string::npos)
-        return std::nullopt;
-    std::int32_t head = 0, track = 0;
-    try {
-        head = ReadAddressField("head", upper.substr(0, bar));
-        track = ReadAddressField("track", upper.substr(bar + 1, upper.size() - 4 - bar - 1));
-    } catch (const std::exception &) {
-        return std::nullopt;
-    }
-    std::string own = TrackFileName(head, track);
-    std::transform(own.begin(), own.end(), own.begin(), [](unsigned char c) { return char(std::toupper(c)); });
-    if (own != upper)
-        return std::nullopt;
-    return std::pair{head, track};
-}
-
+// A map as its file holds it; raises naming the file.
 TSectorMap ReadMap(const fs::path &path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -116,41 +95,54 @@ TSectorMap ReadMap(const fs::path &path)
 TRangeMap RangeMapFromFolder(const std::string &pickedPath)
 {
     const fs::path picked(pickedPath);
-    const auto pickedTrack = TrackOfName(picked.filename().string());
-    if (!pickedTrack)
+    const fs::path folder = picked.parent_path().empty() ? fs::path(".") : picked.parent_path();
+    std::int32_t head = 0, pickedTrack = 0;
+    bool pickedMap = false;
+    if (!TrackOfName(picked.filename().string(), head, pickedTrack, pickedMap))
         throw std::runtime_error(picked.filename().string() + " is no track file or sector map of a read job");
-    const std::int32_t head = pickedTrack->first;
-    std::vector<TSectorMap> maps;
+    // The span the maps of that head reach: from the lowest track's first sector to the last
+    // sector any of them names.
+    TRangeSpan span;
+    span.Head = head;
+    bool any = false;
     std::error_code error;
-    for (const fs::directory_entry &entry : fs::directory_iterator(picked.parent_path().empty() ? "." : picked.parent_path(), error)) {
+    for (const fs::directory_entry &entry : fs::directory_iterator(folder, error)) {
         std::string name;
         try {
             name = entry.path().filename().string();
         } catch (const std::exception &) {
             continue;
         }
-        const auto track = TrackOfName(name);
-        if (!track || track->first != head || !IsMapName(name))
+        std::int32_t h = 0, track = 0;
+        bool isMap = false;
+        if (!TrackOfName(name, h, track, isMap) || !isMap || h != head)
             continue;
-        TSectorMap map = ReadMap(entry.path());
-        if (map.Layout().Track == track->second && map.Layout().Head == head)
-            maps.push_back(std::move(map));
+        const TSectorMap map = ReadMap(entry.path());
+        if (map.Layout().Track != track || map.Layout().Head != head)
+            continue;
+        const auto end = static_cast<std::int32_t>(map.Layout().FirstSector + map.Sectors() - 1);
+        if (!any || track < span.FirstTrack) {
+            span.FirstTrack = track;
+            span.FirstSector = map.Layout().FirstSector;
+        }
+        span.LastTrack = any ? std::max(span.LastTrack, track) : track;
+        span.EndSector = any ? std::max(span.EndSector, end) : end;
+        any = true;
     }
     if (error)
         throw std::runtime_error("The folder of " + picked.filename().string() + " cannot be listed: " + error.message());
-    if (maps.empty())
+    if (!any)
         throw std::runtime_error(picked.filename().string() + " has no sector map beside it");
-    std::sort(maps.begin(), maps.end(), [](const TSectorMap &a, const TSectorMap &b) { return a.Layout().Track < b.Layout().Track; });
-    TRangeSpan span;
-    span.Head = head;
-    span.FirstTrack = maps.front().Layout().Track;
-    span.LastTrack = maps.back().Layout().Track;
-    span.FirstSector = maps.front().Layout().FirstSector;
-    span.EndSector = 0;
-    for (const TSectorMap &map : maps)
-        span.EndSector = static_cast<std::int32_t>(std::max<std::int64_t>(span.EndSector, map.Layout().FirstSector + map.Sectors() - 1));
-    TRangeMap range(span);
-    for (const TSectorMap &map : maps)
-        range.Take(map);
-    return range;
+    // The statuses as a Resume would take them: none beyond the end of its track file.
+    TJobPlan range;
+    range.CurTrack = span.FirstTrack;
+    range.EndTrack = span.LastTrack;
+    range.HeadNo = span.Head;
+    range.CurSector = span.FirstSector;
+    range.EndSector = span.EndSector;
+    TRangeMap picture(span);
+    for (const TExistingTrack &file : SurveyTrackFiles(range, folder.string()).Files)
+        if (file.Problem.empty())
+            picture.Take(file.Map);
+    return picture;
 }

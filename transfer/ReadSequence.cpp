@@ -18,8 +18,9 @@ void OpenRetryTrack(TJobState &job)
     OpenTrackOutput(job, job.CurTrack == job.RangeTrack ? job.RangeSector : 0);
 }
 
-// The range's maps as the disk has them, the files final.
-TTrackSurvey SurveyRange(const TJobState &job)
+// A later pass reopens the range's tracks with their maps as the disk has them, the files
+// final by then: each track the pass reaches keeps what its file holds.
+void TakeRangeMaps(TJobState &job)
 {
     TJobPlan range;
     range.CurTrack = job.RangeTrack;
@@ -27,28 +28,22 @@ TTrackSurvey SurveyRange(const TJobState &job)
     range.EndTrack = job.EndTrack;
     range.EndSector = job.EndSector;
     range.HeadNo = job.HeadNo;
-    return SurveyTrackFiles(range);
+    job.ResumeMaps.clear();
+    for (TExistingTrack &file : SurveyTrackFiles(range).Files)
+        if (file.Problem.empty())
+            job.ResumeMaps.emplace(file.Track, std::move(file.Map));
 }
 
-// The sectors the range's maps hold as bad, by track and sector, each map's track reopened with
-// that map when the pass reaches it.
+// The sectors the range's maps hold as bad, by track and sector.
 void TakeBadSectors(TJobState &job)
 {
-    TTrackSurvey survey = SurveyRange(job);
+    TakeRangeMaps(job);
     job.RetrySectors.clear();
-    job.ResumeMaps.clear();
-    for (TExistingTrack &file : survey.Files) {
-        if (!file.Problem.empty())
-            continue;
-        const std::int64_t first = file.Map.Layout().FirstSector;
-        bool any = false;
+    for (const auto &[track, map] : job.ResumeMaps) {
+        const std::int64_t first = map.Layout().FirstSector;
         for (std::int64_t index = 0; first + index <= job.EndSector; ++index)
-            if (file.Map.Status(index) == TSectorMap::kBad) {
-                job.RetrySectors.emplace_back(file.Track, static_cast<std::int32_t>(first + index));
-                any = true;
-            }
-        if (any)
-            job.ResumeMaps.emplace(file.Track, std::move(file.Map));
+            if (map.Status(index) == TSectorMap::kBad)
+                job.RetrySectors.emplace_back(track, static_cast<std::int32_t>(first + index));
     }
 }
 
@@ -142,10 +137,7 @@ bool StartSkippedPass(TJobState &job, TJobHost &host)
         return false;
     if (const std::string failure = CloseTrackOutput(job); !failure.empty())
         throw std::runtime_error(failure);
-    job.ResumeMaps.clear();
-    for (TExistingTrack &file : SurveyRange(job).Files)
-        if (file.Problem.empty())
-            job.ResumeMaps.emplace(file.Track, std::move(file.Map));
+    TakeRangeMaps(job);
     job.ReadingSkipped = true;
     job.RunIndex = 0;
     job.RunFront = job.SkippedRuns.front().First;

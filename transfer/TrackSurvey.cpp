@@ -5,7 +5,6 @@
 #include "transfer/JobSetup.h"
 #include "transfer/TrackOutput.h"
 
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,40 +14,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool ReadHex(const std::string &digits, std::uint32_t &value)
+// The range's track that a name in the folder is the file of.
+bool TrackOfName(const std::string &name, const TJobPlan &plan, std::int32_t &track)
 {
-    if (digits.empty() || digits.size() > 8)
-        return false;
-    value = 0;
-    for (char c : digits) {
-        if (!std::isxdigit(static_cast<unsigned char>(c)))
-            return false;
-        value = value * 16 + static_cast<std::uint32_t>(c <= '9' ? c - '0' : c - 'A' + 10);
-    }
-    return true;
-}
-
-// The range's track that a name in the folder is the file of. Either case is taken, since a
-// file system that ignores case would open that very file.
-std::string UpperCase(std::string text)
-{
-    for (char &c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
-bool TrackOfName(std::string name, const TJobPlan &plan, std::int32_t &track)
-{
-    name = UpperCase(std::move(name));
-    const std::size_t bar = name.find('_');
-    if (name.size() < 8 || name.compare(name.size() - 4, 4, ".TRK") != 0 || bar == std::string::npos)
-        return false;
-    std::uint32_t head = 0, number = 0;
-    if (!ReadHex(name.substr(0, bar), head) || !ReadHex(name.substr(bar + 1, name.size() - 4 - bar - 1), number))
-        return false;
-    track = static_cast<std::int32_t>(number);
-    return static_cast<std::int32_t>(head) == plan.HeadNo && track >= plan.CurTrack && track <= plan.EndTrack
-           && name == UpperCase(TrackFileName(plan.HeadNo, track));
+    std::int32_t head = 0;
+    return TrackOfFileName(name, head, track) && head == plan.HeadNo && track >= plan.CurTrack && track <= plan.EndTrack;
 }
 
 std::string LayoutText(const TMapLayout &layout)
@@ -58,11 +28,11 @@ std::string LayoutText(const TMapLayout &layout)
 }
 
 // Fills in the file's map and its counts, or the reason it cannot be resumed.
-void LookAt(TExistingTrack &file, const TJobPlan &plan)
+void LookAt(TExistingTrack &file, const TJobPlan &plan, const fs::path &folder)
 {
     const TMapLayout layout{file.Track, plan.HeadNo, file.Track == plan.CurTrack ? plan.CurSector : 0};
     const std::int64_t sectors = std::int64_t{plan.EndSector} - layout.FirstSector + 1;
-    const std::string mapName = MapFileName(file.FileName);
+    const fs::path mapName = folder / MapFileName(file.FileName);
     std::error_code error;
     if (!fs::exists(mapName, error)) {
         file.Problem = "no sector map";
@@ -81,12 +51,14 @@ void LookAt(TExistingTrack &file, const TJobPlan &plan)
         return;
     }
     if (!(file.Map.Layout() == layout)) {
+        if (file.Map.Layout().Track == layout.Track && file.Map.Layout().Head == layout.Head)
+            file.MapFirstSector = file.Map.Layout().FirstSector;
         file.Problem = "its map puts " + LayoutText(file.Map.Layout()) + " at offset 0, this range "
                        + LayoutText(layout);
         return;
     }
     // A map never vouches for bytes beyond the end of its file.
-    const auto size = fs::file_size(file.FileName, error);
+    const auto size = fs::file_size(folder / file.FileName, error);
     file.Map.UntryGoodFrom(error ? 0 : static_cast<std::int64_t>(size) / TSectorMap::kSectorSize);
     file.Map.Extend(sectors);
 }
@@ -123,11 +95,12 @@ std::string TTrackSurvey::Question() const
     return "Existing files of this range cannot be resumed (" + problems + "): Overwrite, or Cancel.";
 }
 
-TTrackSurvey SurveyTrackFiles(const TJobPlan &plan)
+TTrackSurvey SurveyTrackFiles(const TJobPlan &plan, const std::string &folder)
 {
+    const fs::path where(folder);
     // One pass over the folder, however many tracks the range spans.
     std::set<std::int32_t> tracks;
-    for (const fs::directory_entry &entry : fs::directory_iterator(".")) {
+    for (const fs::directory_entry &entry : fs::directory_iterator(where)) {
         std::string name;
         try {
             name = entry.path().filename().string();
@@ -145,9 +118,9 @@ TTrackSurvey SurveyTrackFiles(const TJobPlan &plan)
         file.Track = track;
         file.FileName = TrackFileName(plan.HeadNo, track);
         std::error_code error;
-        if (!fs::exists(file.FileName, error))
+        if (!fs::exists(where / file.FileName, error))
             continue; // another spelling of the name, on a file system that tells case apart
-        LookAt(file, plan);
+        LookAt(file, plan, where);
         if (file.Problem.empty()) {
             const std::int64_t sectors = std::int64_t{plan.EndSector} - file.Map.Layout().FirstSector + 1;
             survey.Good += file.Map.Count(TSectorMap::kGood, 0, sectors);

@@ -15,6 +15,7 @@ struct TExistingTrack {
     std::int32_t Track = 0;
     std::string FileName;
     std::string Problem; // why the file cannot be resumed; empty when it can
+    std::int32_t MapFirstSector = -1; // when its map lays the file out from another start sector: that one
     TSectorMap Map;      // when it can: its map, covering at least the range's sectors of the track
 };
 
@@ -31,6 +32,6 @@ struct TTrackSurvey {
     std::string Question() const;
 };
 
-// Looks at the working folder. A map whose track file is gone counts for nothing: the job
-// replaces it. Raises std::runtime_error when the folder cannot be listed.
-TTrackSurvey SurveyTrackFiles(const TJobPlan &plan);
+// Looks at the folder, the working folder unless named. A map whose track file is gone counts
+// for nothing: the job replaces it. Raises std::runtime_error when the folder cannot be listed.
+TTrackSurvey SurveyTrackFiles(const TJobPlan &plan, const std::string &folder = ".");

@@ -99,8 +99,10 @@ TEST_F(SectorMap, OpensTheMapsOfARangeFromAFolder)
         QFile file(work_.filePath(QString::fromStdString(name + ".map")));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QByteArray::fromStdString(sectorMap.Format(name)));
+        // The track file as long as the map's sectors: a map never vouches for bytes past its file's end.
         QFile trk(work_.filePath(QString::fromStdString(name)));
         ASSERT_TRUE(trk.open(QIODevice::WriteOnly));
+        trk.write(QByteArray((kSectors - first) * 512, '\0'));
     };
     write(0, 2, {{2, '+'}, {3, '+'}, {4, '-'}});
     write(2, 0, {{0, '+'}, {7, '-'}});

@@ -256,6 +256,19 @@ int Unlink(int dirfd, const char *path, int flags)
     return result;
 }
 
+// Both spellings record alike.
+template <class TReal>
+int Truncate(TReal real, int fd, long long length)
+{
+    if (!IsRecorded(fd))
+        return real(fd, length);
+    TLock held;
+    const int result = real(fd, length);
+    if (result == 0)
+        EmitLine("ftruncate %d %lld\n", fd, length);
+    return result;
+}
+
 } // namespace
 
 extern "C" {
@@ -343,25 +356,13 @@ ssize_t pwrite64(int fd, const void *bytes, size_t size, off64_t offset)
 int ftruncate(int fd, off_t length)
 {
     REAL(ftruncate);
-    if (!IsRecorded(fd))
-        return real(fd, length);
-    TLock held;
-    const int result = real(fd, length);
-    if (result == 0)
-        EmitLine("ftruncate %d %lld\n", fd, static_cast<long long>(length));
-    return result;
+    return Truncate(real, fd, length);
 }
 
 int ftruncate64(int fd, off64_t length)
 {
     REAL(ftruncate64);
-    if (!IsRecorded(fd))
-        return real(fd, length);
-    TLock held;
-    const int result = real(fd, length);
-    if (result == 0)
-        EmitLine("ftruncate %d %lld\n", fd, static_cast<long long>(length));
-    return result;
+    return Truncate(real, fd, length);
 }
 
 int fsync(int fd)
