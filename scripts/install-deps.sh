@@ -13,6 +13,7 @@ packages=(
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64   # the Windows build
   wine64                                # the Windows tests
   gddrescue                             # ddrescuelog: the tests check every sector map with it
+  dpkg-dev file desktop-file-utils      # the Debian package: dpkg-shlibdeps, CPack's file check, the desktop entry's check
 )
 
 missing=()
