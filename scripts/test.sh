@@ -23,6 +23,10 @@ rmdir "$tmp"
 # The Windows build (the zip) and its suite under Wine against the simulated drive.
 scripts/test-windows.sh
 
+# The Debian package, installed (as root; otherwise it says what it skipped), the installed
+# program started and the installed korvane-cli against the simulated drive, then removed.
+scripts/test-package.sh
+
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer, the job paths
 # under ThreadSanitizer, then a bounded fuzz run of the codec and the receive and job steps (FUZZ_SECONDS per target, default 60).
 scripts/test-all.sh

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# The package stage of the test command: builds the Debian package (scripts/package.sh
+# --deb-only), installs it with apt-get, starts the installed program on Qt's offscreen
+# platform, runs the installed korvane-cli against the simulated drive (built by the default
+# preset, as scripts/test.sh does first), then removes the package again. Installing needs
+# root; otherwise it says what it skipped.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "test-package: skipped (installing the .deb needs root): building, installing, starting" \
+       "/usr/bin/korvane and reading the simulated drive with /usr/bin/korvane-cli"
+  exit 0
+fi
+# A developer's own installation stays as it is.
+if dpkg-query -W -f='${Status}' korvane 2>/dev/null | grep -q "install ok installed"; then
+  echo "test-package: skipped: the package korvane is installed already; remove it to run this stage"
+  exit 0
+fi
+simdrive=$root/build/default/tools/simdrive/korvane-simdrive
+[ -x "$simdrive" ] || { echo "test-package: no $simdrive (cmake --build --preset default first)" >&2; exit 1; }
+
+scripts/package.sh --deb-only
+
+tmp=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$tmp"
+  if dpkg-query -W -f='${Status}' korvane 2>/dev/null | grep -q "install ok installed"; then
+    DEBIAN_FRONTEND=noninteractive apt-get remove -y -q korvane >/dev/null || true
+  fi
+}
+trap cleanup EXIT
+
+DEBIAN_FRONTEND=noninteractive apt-get install -y -q ./build/package/korvane_*.deb
+
+# The installed program comes up and keeps running until it is told to stop. Its settings go to
+# a folder of the test's own, not the user's.
+export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/.config
+mkdir -p "$HOME"
+QT_QPA_PLATFORM=offscreen /usr/bin/korvane 2>"$tmp/korvane.err" &
+gui=$!
+pids+=("$gui")
+sleep 3
+if ! kill -0 "$gui" 2>/dev/null; then
+  status=0
+  wait "$gui" || status=$?
+  echo "test-package: /usr/bin/korvane ended by itself (status $status):" >&2
+  cat "$tmp/korvane.err" >&2
+  exit 1
+fi
+kill -TERM "$gui"
+status=0
+wait "$gui" || status=$?
+if [ "$status" -ne 143 ]; then   # 128 + SIGTERM: ended by our signal, not by a crash
+  echo "test-package: /usr/bin/korvane ended with status $status on SIGTERM:" >&2
+  cat "$tmp/korvane.err" >&2
+  exit 1
+fi
+echo "test-package: /usr/bin/korvane came up offscreen and ended on SIGTERM"
+
+DEBIAN_FRONTEND=noninteractive apt-get remove -y -q korvane
+[ ! -e /usr/bin/korvane ] || { echo "test-package: /usr/bin/korvane is still there after the removal" >&2; exit 1; }
+echo "test-package: installed, ran and removed build/package/korvane_*.deb"
