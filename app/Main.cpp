@@ -77,6 +77,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     BuildSectorMapTools();
     BuildExportTools();
     BuildCommandTools();
+    BuildScriptTools();
     BuildFindTools();
     BuildShowTimesTools();
     BuildReceivedBytesTools();
@@ -411,6 +412,8 @@ TMainForm::TStartRequest TMainForm::StartRequest() const
 {
     // With no command chosen, Start sets the running job's kind up again.
     int mode = JobNow().JobMode;
+    if (mode == 3)
+        mode = 0; // a script is not a job Start sets up
     if (cbCommand->currentIndex() == 0)
         mode = 1;
     else if (cbCommand->currentIndex() == 1)

@@ -91,6 +91,7 @@ public:
     QAction *FindInLog1 = nullptr;    // "Find in Log...", Ctrl+F
     QAction *ShowTimes1 = nullptr;    // "Show Times", checked: each log line headed by its time
     QAction *ReceivedBytes1 = nullptr; // "Received Bytes...": the last 64 KiB as a hex dump
+    QAction *RunScript1 = nullptr;     // "Run Script...": command lines sent one per prompt
     TReceivedBytesWindow *ReceivedBytesWindow1 = nullptr;
     TLogFind *LogFind1 = nullptr;     // the find box, made the first time it is asked for
     QAction *EditCommands1 = nullptr;
@@ -204,6 +205,7 @@ private:
     bool boxOpen_ = false;         // a box of the engine's is open
     bool refreshPending_ = false;
     QString sourceFolder_; // where the file dialog opens next
+    QString scriptFolder_; // where the script dialog opens next
     QString sourcePath_;   // the file whose bytes are loaded as the write source
     std::string sourceData_; // its bytes
 
@@ -240,6 +242,9 @@ private:
     bool writeVerify_ = false, writeSkipSame_ = false;
 
     // The last bytes received as a hex dump (MainReceivedBytes.cpp).
+    // Tools > Run Script... (MainScript.cpp).
+    void BuildScriptTools();
+    void RunScript1Click();
     void BuildReceivedBytesTools();
     void ReceivedBytes1Click();
     void FollowReceived();

@@ -6,6 +6,7 @@
 #include "app/AppSettings.h"
 
 #include "link/SerialLink.h"
+#include "transfer/CommandScript.h"
 #include "transfer/Dispatcher.h"
 #include "transfer/JobProgress.h"
 #include "transfer/WriteQuestion.h"
@@ -119,7 +120,9 @@ void TMainForm::ShowJobState()
 {
     const TJobView job = JobNow();
     QString title = QStringLiteral("Korvane");
-    if (job.JobMode != 0) {
+    if (job.JobMode == 3) {
+        title += QStringLiteral(" \u2014 ") + QString::fromStdString(ScriptProgressText(job.ScriptAt, job.ScriptCount));
+    } else if (job.JobMode != 0) {
         const std::int64_t done = std::int64_t{job.SectorsPlanned} - job.SectorsLeft;
         title += QStringLiteral(" \u2014 ")
                  + QString::fromStdString(JobProgressText(job.JobMode == 2, done, job.SectorsPlanned,

@@ -2,6 +2,7 @@
 
 #include "link/LinkMessages.h"
 #include "link/SerialLink.h"
+#include "transfer/CommandScript.h"
 #include "transfer/Dispatcher.h"
 #include "transfer/JobProgress.h"
 #include "transfer/JobSetup.h"
@@ -158,6 +159,10 @@ TJobView TJobEngine::View() const
     view.SectorsWritten = job_.SectorsWritten;
     view.SectorsSame = job_.SectorsSame;
     view.SectorsVerified = job_.SectorsVerified;
+    if (job_.JobMode == 3) {
+        view.ScriptAt = static_cast<std::int32_t>(job_.ScriptNext);
+        view.ScriptCount = static_cast<std::int32_t>(job_.ScriptLines.size());
+    }
     if (job_.JobMode == 1)
         view.MsSinceGood = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now()
                                                                                  - job_.LastGood)
@@ -214,6 +219,30 @@ void TJobEngine::Arm(const std::function<void(TJobState &)> &start, std::string 
     ClearLogLocked();
     if (!note.empty())
         LogLine(note);
+}
+
+void TJobEngine::ArmScript(std::vector<TScriptLine> lines, const std::string &note)
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    if (job_.JobMode != 0)
+        throw std::logic_error("a script cannot start beside a running job");
+    StartScript(job_, std::move(lines));
+    itemSent_ = false;
+    refusalLogged_ = false;
+    silenceLogged_ = false;
+    paused_ = false;
+    resumeStage_ = 0;
+    lastPrompt_ = std::chrono::steady_clock::now();
+    replyText_.clear();
+    if (!note.empty())
+        LogLine(note);
+    try {
+        job_.Answer.Expect(job_.ScriptLines.front().Text);
+        ScriptFirstLine(job_, *host_);
+    } catch (...) {
+        job_.JobMode = 0;
+        throw;
+    }
 }
 
 bool TJobEngine::SendTyped(const QByteArray &bytes)
@@ -279,6 +308,10 @@ bool TJobEngine::PauseJob()
     const std::lock_guard<std::mutex> guard(lock_);
     if (job_.JobMode == 0)
         return false;
+    if (job_.JobMode == 3) {
+        StopScriptNow(job_, *host_, "the line was lost while the drive was answering");
+        return false;
+    }
     if (!paused_) {
         paused_ = true;
         resumeStage_ = 0;

@@ -63,6 +63,7 @@ struct TJobView {
     std::string Marker;
     std::int64_t MsSinceGood = -1; // a read job: since its start or its last good sector
     bool SkipSame = false, VerifyWrites = false; // a write job's options
+    std::int32_t ScriptAt = 0, ScriptCount = 0;  // a script: the line the drive is answering, of how many
     std::int32_t SectorsWritten = 0, SectorsSame = 0, SectorsVerified = 0;
 };
 
@@ -96,6 +97,12 @@ public:
     void EndJob();
     void Arm(const std::function<void(TJobState &)> &start, std::string bytesText, const std::string &note = {});
 
+    // A command script (transfer/CommandScript.h), the job of its own that sends one line per
+    // prompt and shows the drive's answers as the console does: the note (when given) goes in
+    // the log, then the first line goes out. Raises for an empty script, and with the first
+    // line's write error, the script then idle. Only when no job runs.
+    void ArmScript(std::vector<TScriptLine> lines, const std::string &note = {});
+
     // A line the user typed, or Enter T's byte. False, and nothing sent, while a job that has
     // sent its first item runs: it would shift every later item by one. The log says so once.
     bool SendTyped(const QByteArray &bytes);
@@ -109,7 +116,8 @@ public:
     // without a good sector for each further noGoodMs.
     void Tick(int silenceMs, int noGoodMs = 60000);
     // The line was lost: a running job waits, sending nothing and taking no prompt, until
-    // ResumeJob. The log says so. False when no job runs.
+    // ResumeJob. The log says so. A script ends instead, the log naming the line it was on.
+    // False when no job waits.
     bool PauseJob();
     // The port is open again: a paused job goes back to the start of its sector and wakes the
     // drive as Enter T and Start do (Ctrl-Z, then the level command); the prompt after them

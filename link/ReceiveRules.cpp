@@ -24,7 +24,7 @@ void TReceiveRules::Receive(std::string_view raw, bool crlf, std::string &replyT
     if (chunk.empty())
         return;
 
-    if (target.JobMode() == 0)
+    if (target.JobMode() == 0 || target.JobMode() == 3) // a script's answers show as on the console
         target.ShowReceived(chunk);
     if (chunk.back() == '>' && target.JobMode() > 0)
         target.Raspred();

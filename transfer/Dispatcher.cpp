@@ -1,5 +1,6 @@
 #include "transfer/Dispatcher.h"
 
+#include "transfer/CommandScript.h"
 #include "transfer/HexCodec.h"
 #include "transfer/ReadSequence.h"
 #include "transfer/TrackOutput.h"
@@ -71,6 +72,13 @@ void Raspred(TJobState &job, std::string &replyText, TJobHost &host)
 {
     const std::int32_t mode = job.JobMode;
     const std::string refusal = job.Answer.TakeError();
+    if (mode == 3) {
+        TItemHost items(host);
+        ScriptStep(job, refusal, items);
+        if (items.Sent)
+            job.Answer.Expect(items.Command);
+        return;
+    }
     if (!refusal.empty()) {
         // A write never goes on after the drive said no; a read counts the sector as bad, and so
         // do a write's reads of a sector, which then decide for themselves.
@@ -109,7 +117,9 @@ void RequestStop(TJobState &job, TJobHost &host)
     if (job.JobMode == 0 || job.StopRequested)
         return;
     job.StopRequested = true;
-    if (job.JobMode == 1)
+    if (job.JobMode == 3)
+        RequestScriptStop(job, host);
+    else if (job.JobMode == 1)
         host.AppendLogLine("Stopping: the read job ends once the sector being read is stored");
     else if (job.JobStep == 1) // between two sectors
         host.AppendLogLine("Stopping: the write job ends at the drive's next prompt, before "
@@ -122,6 +132,8 @@ void RequestStop(TJobState &job, TJobHost &host)
 void StopJobNow(TJobState &job, TJobHost &host)
 {
     const std::int32_t mode = job.JobMode;
+    if (mode == 3)
+        return StopScriptNow(job, host, "the drive had not answered");
     job.JobMode = 0;
     if (mode == 1) {
         const std::string failure = CloseTrackOutput(job);

@@ -15,8 +15,16 @@
 #include <utility>
 #include <vector>
 
+// One command line of a script, as it goes to the drive.
+struct TScriptLine {
+    std::string Text;
+    bool IgnoreError = false; // the drive refusing it does not stop the script
+    int LineNumber = 0;       // in the script's file; 0 for a line not from a file
+    bool operator==(const TScriptLine &) const = default;
+};
+
 struct TJobState {
-    std::int32_t JobMode = 0;     // 0 idle, 1 read job, 2 write job
+    std::int32_t JobMode = 0;     // 0 idle, 1 read job, 2 write job, 3 command script
     std::uint8_t JobStep = 0;     // step the next prompt runs: 1 to 4 in a read, 0 to 10 in a write
     std::int32_t CurTrack = 0;
     std::int32_t HeadNo = 0;      // head of the whole job
@@ -95,6 +103,9 @@ struct TJobState {
     }
     // Write: the sector the item sent last belongs to, named when the drive refuses it.
     std::int32_t ItemTrack = 0, ItemSector = 0;
+    // Script: the lines sent one per prompt; ScriptNext is how many have gone out.
+    std::vector<TScriptLine> ScriptLines;
+    std::size_t ScriptNext = 0;
     // The user asked the job to stop at its next safe point.
     bool StopRequested = false;
 };

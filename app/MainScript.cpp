@@ -1,0 +1,57 @@
+// Tools > Run Script...: a text file of command lines sent one per prompt, as a job sends its
+// items, the drive's answers in the log as on the console. It runs only while connected and
+// never beside a job; Stop Job ends it.
+#include "app/Main.h"
+
+#include "link/SerialLink.h"
+#include "transfer/CommandScript.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <stdexcept>
+
+void TMainForm::BuildScriptTools()
+{
+    RunScript1 = Tools->addAction(QStringLiteral("Run &Script..."));
+    RunScript1->setObjectName(QStringLiteral("RunScript1"));
+    Bind(RunScript1, &QAction::triggered, &TMainForm::RunScript1Click);
+}
+
+void TMainForm::RunScript1Click()
+{
+    if (engine_->JobRunning())
+        return ShowMessage("A script cannot run beside a job: Tools > Stop Job (Ctrl+.) ends the job first");
+    if (!SerialLink1->PortConnected())
+        return ShowMessage("Connect first: a script goes to the drive through the open port");
+
+    // A dialog of its own each time, as for the source file.
+    QFileDialog dialog(this, QStringLiteral("Run Script"));
+    dialog.setObjectName(QStringLiteral("ScriptDialog1"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({QStringLiteral("Scripts (*.txt *.scr)"), QStringLiteral("All files (*)")});
+    if (!scriptFolder_.isEmpty())
+        dialog.setDirectory(scriptFolder_);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = dialog.selectedFiles().first();
+    scriptFolder_ = QFileInfo(path).absolutePath();
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("The script " + QDir::toNativeSeparators(path).toStdString()
+                                 + " could not be read: " + file.errorString().toStdString());
+    const QByteArray bytes = file.readAll();
+    std::vector<TScriptLine> lines = ParseScript(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    // The user may have run a job or closed the port while the dialog was open.
+    if (engine_->JobRunning() || !SerialLink1->PortConnected())
+        return;
+    const std::string count = std::to_string(lines.size());
+    engine_->ArmScript(std::move(lines), "Script " + QDir::toNativeSeparators(path).toStdString() + ": " + count
+                                             + " lines; Tools > Stop Job (Ctrl+.) ends it");
+    Refresh();
+    JobStarted();
+}

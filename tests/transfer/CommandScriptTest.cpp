@@ -1,0 +1,95 @@
+// A script file read into the lines that go out, and the script's steps at the drive's prompts.
+#include "transfer/CommandScript.h"
+
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace {
+
+struct TParseCase {
+    const char *name;
+    std::string file;
+    std::vector<TScriptLine> lines;
+};
+
+} // namespace
+
+void PrintTo(const TScriptLine &line, std::ostream *out)
+{
+    *out << '{' << line.LineNumber << (line.IgnoreError ? " -" : " ") << '"' << line.Text << "\"}";
+}
+
+namespace {
+
+// What the steps sent and logged.
+class TRecordingHost : public TJobHost {
+public:
+    std::vector<std::string> sent, log;
+    void SendCommand(const std::string &text) override { sent.push_back(text); }
+    void SendRaw(const std::string &text) override { sent.push_back(text); }
+    void AppendLog(const std::string &text) override { log.push_back(text); }
+    void AppendLogLine(const std::string &text) override { log.push_back(text); }
+    void ShowPosition(const std::string &, const std::string &) override {}
+    std::string BytesText() override { return "512"; }
+    void ShowMessage(const std::string &text) override { log.push_back(text); }
+};
+
+} // namespace
+
+TEST(CommandScript, ParsesLinesSkippingBlanksAndComments)
+{
+    const TParseCase cases[] = {
+        {"CRLF and LF lines, numbered in the file", "/2\r\n\r\ns0,0\n", {{"/2", false, 1}, {"s0,0", false, 3}}},
+        {"comments, indented ones too; a # later in a line is sent", "# head\n  # note\nB 1#x\n", {{"B 1#x", false, 3}}},
+        {"blank lines of spaces and tabs", " \t\n/1\n\t\n", {{"/1", false, 2}}},
+        {"- ignores the error and is not sent", "-bogus\n- spaced\n", {{"bogus", true, 1}, {" spaced", true, 2}}},
+        {"a last line without its line break", "/2\n/1", {{"/2", false, 1}, {"/1", false, 2}}},
+        {"leading spaces of a command are the drive's to judge", "  /2\n", {{"  /2", false, 1}}},
+        {"nothing to send", "# only\n\n", {}},
+    };
+    for (const TParseCase &c : cases)
+        EXPECT_EQ(ParseScript(c.file), c.lines) << c.name;
+}
+
+// One line per prompt; a refused line stops the script unless it ignores its error; Stop ends it
+// at the next prompt.
+TEST(CommandScript, StepsSendTheNextLineAtEachPrompt)
+{
+    TJobState job;
+    TRecordingHost host;
+    EXPECT_THROW(StartScript(job, {}), std::invalid_argument);
+    EXPECT_EQ(job.JobMode, 0);
+
+    StartScript(job, ParseScript("/2\n-bogus\nbad\n/1\n"));
+    ScriptFirstLine(job, host);
+    ScriptStep(job, "", host);
+    ScriptStep(job, "Error: unknown command", host); // "-bogus": goes on
+    EXPECT_EQ(host.sent, (std::vector<std::string> {"/2", "bogus", "bad"}));
+    EXPECT_EQ(job.JobMode, 3);
+    try {
+        ScriptStep(job, "Error: unknown command", host);
+        FAIL() << "a refused line stops the script";
+    } catch (const std::runtime_error &error) {
+        EXPECT_STREQ(error.what(), "The drive answered \"Error: unknown command\" to script line 3 of 4, \"bad\" "
+                                   "(line 3 of the file); the script stopped there");
+    }
+    EXPECT_EQ(job.JobMode, 0);
+    EXPECT_EQ(host.sent.size(), 3u);
+
+    TRecordingHost done;
+    StartScript(job, {{"a"}, {"b"}});
+    ScriptFirstLine(job, done);
+    ScriptStep(job, "", done);
+    ScriptStep(job, "", done);
+    EXPECT_EQ(job.JobMode, 0);
+    EXPECT_EQ(done.log.back(), "Script done: 2 lines sent");
+
+    TRecordingHost stopped;
+    StartScript(job, {{"a"}, {"b"}});
+    ScriptFirstLine(job, stopped);
+    job.StopRequested = true;
+    ScriptStep(job, "", stopped);
+    EXPECT_EQ(stopped.sent, (std::vector<std::string> {"a"}));
+    EXPECT_EQ(stopped.log.back(), "Script stopped after line 1 of 2");
+    EXPECT_EQ(job.JobMode, 0);
+}

@@ -1,0 +1,96 @@
+#include "transfer/CommandScript.h"
+
+#include <stdexcept>
+#include <utility>
+
+namespace {
+
+std::string LineName(const TJobState &job, std::size_t index)
+{
+    const TScriptLine &line = job.ScriptLines[index];
+    std::string name = "script line " + std::to_string(index + 1) + " of " + std::to_string(job.ScriptLines.size())
+                       + ", \"" + line.Text + "\"";
+    if (line.LineNumber > 0)
+        name += " (line " + std::to_string(line.LineNumber) + " of the file)";
+    return name;
+}
+
+} // namespace
+
+std::vector<TScriptLine> ParseScript(std::string_view fileBytes)
+{
+    std::vector<TScriptLine> lines;
+    int number = 0;
+    while (!fileBytes.empty()) {
+        const std::size_t end = fileBytes.find('\n');
+        std::string_view line = fileBytes.substr(0, end);
+        fileBytes.remove_prefix(end == std::string_view::npos ? fileBytes.size() : end + 1);
+        ++number;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (first == std::string_view::npos || line[first] == '#')
+            continue;
+        TScriptLine entry;
+        entry.LineNumber = number;
+        if (line.front() == '-') {
+            entry.IgnoreError = true;
+            line.remove_prefix(1);
+        }
+        entry.Text = std::string(line);
+        lines.push_back(std::move(entry));
+    }
+    return lines;
+}
+
+void StartScript(TJobState &job, std::vector<TScriptLine> lines)
+{
+    if (lines.empty())
+        throw std::invalid_argument("The script has no command line: blank lines and lines beginning with # are not sent");
+    job.ScriptLines = std::move(lines);
+    job.ScriptNext = 0;
+    job.StopRequested = false;
+    job.JobMode = 3;
+}
+
+void ScriptFirstLine(TJobState &job, TJobHost &host)
+{
+    host.SendCommand(job.ScriptLines[job.ScriptNext++].Text);
+}
+
+void ScriptStep(TJobState &job, const std::string &refusal, TJobHost &host)
+{
+    const std::size_t answered = job.ScriptNext - 1;
+    if (!refusal.empty() && !job.ScriptLines[answered].IgnoreError) {
+        job.JobMode = 0;
+        throw std::runtime_error("The drive answered \"" + refusal + "\" to " + LineName(job, answered)
+                                 + "; the script stopped there");
+    }
+    const std::string count = std::to_string(job.ScriptLines.size());
+    if (job.ScriptNext == job.ScriptLines.size()) {
+        job.JobMode = 0;
+        host.AppendLogLine("Script done: " + count + " lines sent");
+    } else if (job.StopRequested) {
+        job.JobMode = 0;
+        host.AppendLogLine("Script stopped after line " + std::to_string(job.ScriptNext) + " of " + count);
+    } else {
+        host.SendCommand(job.ScriptLines[job.ScriptNext++].Text);
+    }
+}
+
+void RequestScriptStop(TJobState &job, TJobHost &host)
+{
+    host.AppendLogLine("Stopping: the script ends at the drive's next prompt, after line "
+                       + std::to_string(job.ScriptNext) + " of " + std::to_string(job.ScriptLines.size()));
+}
+
+void StopScriptNow(TJobState &job, TJobHost &host, const std::string &why)
+{
+    job.JobMode = 0;
+    host.AppendLogLine("Script stopped: " + why + " " + LineName(job, job.ScriptNext - 1));
+}
+
+std::string ScriptProgressText(std::int32_t at, std::int32_t count)
+{
+    return "Script " + std::to_string(at) + " of " + std::to_string(count);
+}

@@ -1,0 +1,34 @@
+#pragma once
+// A command script: command lines the drive is sent one per prompt, as a job sends its items.
+
+#include "transfer/JobHost.h"
+#include "transfer/JobState.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A script's file, a line at a time: blank lines and lines whose first character (spaces
+// aside) is '#' are skipped; a line that begins with '-' is sent without it, and the drive
+// refusing it does not stop the script. A line ends at a line feed, a carriage return before
+// it dropped.
+std::vector<TScriptLine> ParseScript(std::string_view fileBytes);
+
+// Arms a script: nothing is sent yet. Raises std::invalid_argument for a script with no line.
+void StartScript(TJobState &job, std::vector<TScriptLine> lines);
+// Sends the script's first line.
+void ScriptFirstLine(TJobState &job, TJobHost &host);
+// At the prompt after the line sent last, whose error line (empty for none) is refusal: sends
+// the next line, or ends the script with the log saying how. A refused line that does not
+// ignore its error ends the script and raises std::runtime_error quoting the line and the
+// answer.
+void ScriptStep(TJobState &job, const std::string &refusal, TJobHost &host);
+
+// Stop asked for: the log says where the script ends (Dispatcher's RequestStop marks it).
+void RequestScriptStop(TJobState &job, TJobHost &host);
+// Ends the script where it stands, the log saying why ("the drive had not answered") and
+// naming the line out.
+void StopScriptNow(TJobState &job, TJobHost &host, const std::string &why);
+
+// Where the script is, for a title: "Script 3 of 12", the line the drive is answering.
+std::string ScriptProgressText(std::int32_t at, std::int32_t count);
