@@ -4,6 +4,7 @@
 #include "link/PortList.h"
 #include "link/SerialLink.h"
 #include "transfer/Dispatcher.h"
+#include "transfer/JobStart.h"
 #include "viewer/Unit1.h"
 
 #include <QApplication>
@@ -465,18 +466,10 @@ void TMainForm::StartJob(const TStartRequest &request, const QString &stoppedFir
     if (mode == 0)
         ShowMessage("Select command!");
     else if (mode == 1) {
-        TJobPlan plan = PlanRead(request.Fields);
-        plan.RetryPasses = readRetries_;
-        plan.SkipAfter = readSkipAfter_;
-        if (!StartReadJob(plan, start))
+        if (!StartReadJob(PlanReadJob(request.Fields, {readRetries_, readSkipAfter_}), start))
             return;
     } else {
-        TJobPlan plan = PlanWrite(request.Fields);
-        plan.VerifyWrites = writeVerify_;
-        plan.SkipSame = writeSkipSame_;
-        if (plan.VerifyWrites || plan.SkipSame)
-            plan.BufferCmd = BufferDisplayCommand(request.Fields);
-        if (!StartWriteJob(plan, start))
+        if (!StartWriteJob(PlanWriteJob(request.Fields, {writeVerify_, writeSkipSame_}), start))
             return;
     }
 
@@ -503,28 +496,26 @@ bool TMainForm::AskStopJob(const QString &question)
 // Existing track files are never emptied without asking, once for the whole range.
 bool TMainForm::StartReadJob(const TJobPlan &plan, std::function<void(TJobState &)> &start)
 {
-    auto survey = std::make_shared<TTrackSurvey>(SurveyTrackFiles(plan));
-    if (!survey->Any()) {
-        start = [plan](TJobState &job) { StartRead(job, plan); };
+    TTrackSurvey survey = SurveyTrackFiles(plan);
+    if (!survey.Any()) {
+        start = ReadJobStart(plan, std::move(survey), TExistingFiles::Overwrite);
         return true;
     }
     ShowPending();
     QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(),
-                    QString::fromStdString(survey->Question()), QMessageBox::NoButton);
+                    QString::fromStdString(survey.Question()), QMessageBox::NoButton);
     box.setTextFormat(Qt::PlainText);
-    QPushButton *resume = survey->CanResume() ? box.addButton(QStringLiteral("Resume"), QMessageBox::AcceptRole) : nullptr;
+    QPushButton *resume = survey.CanResume() ? box.addButton(QStringLiteral("Resume"), QMessageBox::AcceptRole) : nullptr;
     QPushButton *overwrite = box.addButton(QStringLiteral("Overwrite"), QMessageBox::DestructiveRole);
     QPushButton *cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     box.setDefaultButton(resume ? resume : cancel);
     box.setEscapeButton(cancel);
     box.exec();
-    if (resume && box.clickedButton() == resume)
-        start = [plan, survey](TJobState &job) { StartResume(job, plan, std::move(*survey)); };
-    else if (box.clickedButton() == overwrite)
-        start = [plan](TJobState &job) { StartRead(job, plan); };
-    else
-        return false;
-    return true;
+    const TExistingFiles choice = resume && box.clickedButton() == resume ? TExistingFiles::Resume
+                                  : box.clickedButton() == overwrite      ? TExistingFiles::Overwrite
+                                                                          : TExistingFiles::Cancel;
+    start = ReadJobStart(plan, std::move(survey), choice);
+    return static_cast<bool>(start);
 }
 
 bool TMainForm::StartWriteJob(const TJobPlan &plan, std::function<void(TJobState &)> &start)
@@ -545,7 +536,7 @@ bool TMainForm::StartWriteJob(const TJobPlan &plan, std::function<void(TJobState
     CheckSourceData(plan, sourceData_.size());
     if (!ConfirmWrite(plan, path.isEmpty()))
         return false;
-    start = [plan, data = sourceData_](TJobState &job) { StartWrite(job, plan, data); };
+    start = WriteJobStart(plan, sourceData_);
     return true;
 }
 
