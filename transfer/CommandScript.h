@@ -26,7 +26,7 @@ void ScriptStep(TJobState &job, const std::string &refusal, TJobHost &host);
 
 // Stop asked for: the log says where the script ends (Dispatcher's RequestStop marks it).
 void RequestScriptStop(TJobState &job, TJobHost &host);
-// Ends the script where it stands, the log saying why ("the drive had not answered") and
+// Ends the script where it stands, the log saying when ("while the drive was answering") and
 // naming the line out.
 void StopScriptNow(TJobState &job, TJobHost &host, const std::string &why);
 

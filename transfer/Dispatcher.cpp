@@ -133,7 +133,7 @@ void StopJobNow(TJobState &job, TJobHost &host)
 {
     const std::int32_t mode = job.JobMode;
     if (mode == 3)
-        return StopScriptNow(job, host, "the drive had not answered");
+        return StopScriptNow(job, host, "while the drive was answering");
     job.JobMode = 0;
     if (mode == 1) {
         const std::string failure = CloseTrackOutput(job);
