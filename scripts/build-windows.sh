@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Cross-builds Korvane for 64-bit Windows (preset "windows", MinGW-w64) and packs
-# build/windows/korvane-windows-x86_64.zip: korvane.exe with its icon, the Qt DLLs, platforms/,
-# styles/ and the MinGW runtime, so that it runs on a Windows 10 or 11 PC with nothing else
-# installed. The test programs are built too (scripts/test-windows.sh runs them under Wine).
+# build/windows/korvane-windows-x86_64.zip: korvane.exe with its icon, korvane-cli.exe (the same
+# jobs at the console), the Qt DLLs, platforms/, styles/ and the MinGW runtime, so that it runs on
+# a Windows 10 or 11 PC with nothing else installed. The test programs are built too
+# (scripts/test-windows.sh runs them under Wine).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -21,7 +22,7 @@ runtime=(/usr/lib/gcc/x86_64-w64-mingw32/12-posix/libstdc++-6.dll
 stage=build/windows/package/korvane
 rm -rf build/windows/package
 mkdir -p "$stage/platforms" "$stage/styles"
-cp build/windows/app/korvane.exe "$stage/"
+cp build/windows/app/korvane.exe build/windows/app/korvane-cli.exe "$stage/"
 cp "$KORVANE_QT_MINGW"/bin/Qt6{Core,Gui,Widgets}.dll "$stage/"
 cp "$KORVANE_QT_MINGW/plugins/platforms/qwindows.dll" "$stage/platforms/"
 cp "$KORVANE_QT_MINGW"/plugins/styles/*.dll "$stage/styles/"

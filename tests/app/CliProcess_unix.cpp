@@ -1,0 +1,15 @@
+#include "CliProcess.h"
+
+#include <csignal>
+
+void PrepareCliStart(QProcess &) {}
+
+QString CliFileName()
+{
+    return QStringLiteral("korvane-cli");
+}
+
+void PressCtrlC(QProcess &process)
+{
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+}
