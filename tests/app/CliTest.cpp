@@ -5,6 +5,7 @@
 #include "WindowHarness.h"
 
 #include "DiskFixture.h"
+#include "ReconnectLine.h"
 #include "common/MapCheck.h"
 #include "link/SerialLink.h"
 
@@ -422,6 +423,40 @@ TEST_F(Cli, CtrlCStopsTheReadAtASafePointWithItsFilesFinal)
     EXPECT_EQ(summary["exit_status"].toInt(), 130);
     EXPECT_EQ(summary["sectors_stored"].toInt(), stored);
     EXPECT_EQ(summary["sectors_untried"].toInt(), 32 - stored);
+}
+
+// A port that hangs up mid-read is opened again once it is back, as the window does it, and the
+// job goes on from the start of its sector to files equal to the image.
+TEST_F(Cli, ALostPortIsOpenedAgainAndTheReadGoesOn)
+{
+    TReconnectLine line(work_.path());
+    // Ctrl-Z, the level command, two sectors' seek, read and display, then sector 2's seek and
+    // read: its display goes unanswered.
+    auto first = line.Start(DriveArgs({"--hangup-after", "10"}));
+    QProcess process;
+    StartCli(process, QStringList{"read", "--port", line.Port()} + RangeArgs({"0", "1", "1", "0", "7"}), work_.path());
+    QByteArray out;
+    ASSERT_TRUE(WaitUntil([&] {
+        out += process.readAllStandardOutput();
+        return out.contains("korvane-cli opens it again once it is back") || process.state() == QProcess::NotRunning;
+    }, 30000)) << out.toStdString();
+    line.Unplug();
+    Pump(1500); // a few tries at a name whose drive is gone
+    first.reset();
+    const auto second = line.Start(DriveArgs());
+    const TCliResult cli = FinishCli(process);
+    out += cli.out;
+
+    EXPECT_EQ(cli.exitCode, 0) << cli.err.toStdString() << out.toStdString();
+    EXPECT_EQ(out.count("\nPaused: "), 1) << out.toStdString();
+    EXPECT_EQ(out.count("\nResumed: the read job goes on from track 00000 head 1 sector 002\n"), 1) << out.toStdString();
+    EXPECT_EQ(out.count(" is back\n"), 1) << out.toStdString();
+    EXPECT_TRUE(out.contains("Ctrl+C ends it")) << out.toStdString();
+    EXPECT_FALSE(out.contains("Tools >")) << "the window's menu is not the console's";
+    for (int track = 0; track <= 1; ++track)
+        EXPECT_EQ(ReadFile(work_.filePath(QString("01_%1.trk").arg(track, 4, 10, QChar('0')))),
+                  Sectors(track, 1, 0, kSectors))
+            << "track " << track;
 }
 
 // Lines sent as the window's Run Script sends a file's: the same bytes to the drive, the same
