@@ -377,6 +377,24 @@ TEST_F(Cli, WriteWithYesEqualsTheWindowsWriteAndWithoutItSendsNothing)
     EXPECT_EQ(summary["exit_status"].toInt(), 0);
 }
 
+// A write that goes wrong on the drive ends at once with the window's box on standard error,
+// in the summary, and status 2.
+TEST_F(Cli, AWriteThatFailsOnTheDriveEndsWithStatus2)
+{
+    const QString source = work_.filePath("source.bin");
+    WriteFile(source, MakeRandomBytes(512, 12));
+    SimDrive drive(DriveOnCopy("cli.img", {"--corrupt-write", "0,1,2"}));
+    const TCliResult cli = RunCli(QStringList{"write", "--port", drive.portPath(), "--source", source, "--verify",
+                                              "--yes", "--json"}
+                                      + RangeArgs({"0", "0", "1", "2", "2"}),
+                                  work_.path());
+    EXPECT_EQ(cli.exitCode, 2) << cli.err.toStdString();
+    const QString error = Summary(cli.out)["error"].toString();
+    EXPECT_TRUE(error.startsWith("Verify failed at track 00000 head 1 sector 002: byte 01F is ")) << error.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(cli.err).split('\n').contains(error)) << cli.err.toStdString();
+    EXPECT_FALSE(cli.out.contains("Good write")) << cli.out.toStdString();
+}
+
 // Ctrl+C is Stop Job: the sector being read is stored, nothing more goes out, the files and
 // maps hold every sector the log names, and the status is 130.
 TEST_F(Cli, CtrlCStopsTheReadAtASafePointWithItsFilesFinal)
