@@ -62,6 +62,21 @@ if [ "$status" -ne 143 ]; then   # 128 + SIGTERM: ended by our signal, not by a 
 fi
 echo "test-package: /usr/bin/korvane came up offscreen and ended on SIGTERM"
 
+# The installed korvane-cli: the port list (one path a line), and a read of track 0, head 0,
+# sectors 0 to F from the simulated drive. Its image is laid out track by track, head by head
+# within a track, so that range is the image's first 16 sectors, which the track file must
+# hold byte for byte.
+image=$tmp/disk.img
+exec 3< <(exec "$simdrive" --image "$image" --geometry 2,1,32 --create 5)
+pids+=("$!")
+read -r port <&3 || { echo "test-package: the simulated drive gave no port" >&2; exit 1; }
+KORVANE_PORTS=$port /usr/bin/korvane-cli ports >"$tmp/ports"
+grep -qxF "$port" "$tmp/ports" || { echo "test-package: korvane-cli ports does not list $port:" >&2; cat "$tmp/ports" >&2; exit 1; }
+mkdir "$tmp/read"
+/usr/bin/korvane-cli read --port "$port" --baud 9600 --from 0,0,0 --to 0,F --dir "$tmp/read"
+cmp <(head -c $((16 * 512)) "$image") "$tmp/read/00_0000.trk"
+echo "test-package: /usr/bin/korvane-cli read 16 sectors from the simulated drive, the same bytes as its image"
+
 DEBIAN_FRONTEND=noninteractive apt-get remove -y -q korvane
 [ ! -e /usr/bin/korvane ] || { echo "test-package: /usr/bin/korvane is still there after the removal" >&2; exit 1; }
 echo "test-package: installed, ran and removed build/package/korvane_*.deb"
