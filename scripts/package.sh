@@ -18,7 +18,9 @@ scripts/install-deps.sh
 [ $zip = yes ] && scripts/build-windows.sh
 
 dir=build/package
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVANE_BUILD_TESTS=OFF
+# A unity build: the Qt headers parsed once per batch of sources, not once per source, which
+# takes this build from over two minutes to under one on two cores (the test command runs it).
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVANE_BUILD_TESTS=OFF -DCMAKE_UNITY_BUILD=ON
 cmake --build "$dir" --target korvane-package-contents
 rm -f "$dir"/korvane_*.deb
 (cd "$dir" && cpack -G DEB)
