@@ -15,7 +15,7 @@ case "${1:-}" in
 esac
 
 scripts/install-deps.sh
-[ $zip = yes ] && scripts/build-windows.sh
+if [ $zip = yes ]; then scripts/build-windows.sh; fi
 
 dir=build/package
 # A unity build: the Qt headers parsed once per batch of sources, not once per source, which
@@ -25,7 +25,10 @@ cmake --build "$dir" --target korvane-package-contents
 rm -f "$dir"/korvane_*.deb
 (cd "$dir" && cpack -G DEB)
 debs=("$dir"/korvane_*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "package: cpack made no single .deb in $dir" >&2; exit 1; }
+if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
+  echo "package: cpack made no single .deb in $dir" >&2
+  exit 1
+fi
 deb=${debs[0]}
 
 # The package as installed: the desktop entry must validate, and the icon it names must be there.
@@ -38,5 +41,5 @@ icon=$(sed -n 's/^Icon=//p' "$entry")
 found=$(find "$look/usr/share/icons/hicolor" -path "*/apps/$icon.png" 2>/dev/null)
 [ -n "$found" ] || { echo "package: the desktop entry's Icon=$icon is not in the package's hicolor theme" >&2; exit 1; }
 
-[ $zip = yes ] && echo "package: build/windows/korvane-windows-x86_64.zip"
+if [ $zip = yes ]; then echo "package: build/windows/korvane-windows-x86_64.zip"; fi
 echo "package: $deb"
