@@ -198,12 +198,7 @@ void TJobEngine::Arm(const std::function<void(TJobState &)> &start, std::string 
         sectorChanges_.clear();
     }
     bytesText_ = std::move(bytesText);
-    itemSent_ = false;
-    refusalLogged_ = false;
-    silenceLogged_ = false;
-    paused_ = false;
-    resumeStage_ = 0;
-    lastPrompt_ = std::chrono::steady_clock::now();
+    Armed();
     job_.Answer.Expect("/2");
     try {
         Write("/2\r");
@@ -227,12 +222,7 @@ void TJobEngine::ArmScript(std::vector<TScriptLine> lines, const std::string &no
     if (job_.JobMode != 0)
         throw std::logic_error("a script cannot start beside a running job");
     StartScript(job_, std::move(lines));
-    itemSent_ = false;
-    refusalLogged_ = false;
-    silenceLogged_ = false;
-    paused_ = false;
-    resumeStage_ = 0;
-    lastPrompt_ = std::chrono::steady_clock::now();
+    Armed();
     replyText_.clear();
     if (!note.empty())
         LogLine(note);
@@ -498,6 +488,17 @@ void TJobEngine::Prompt()
             LogLine(WithFullStop(message).toStdString());
         PushBox(TLogSegment::TBox::Error, message);
     }
+}
+
+// A job just armed has sent nothing, waited for nothing and lost no line yet.
+void TJobEngine::Armed()
+{
+    itemSent_ = false;
+    refusalLogged_ = false;
+    silenceLogged_ = false;
+    paused_ = false;
+    resumeStage_ = 0;
+    lastPrompt_ = std::chrono::steady_clock::now();
 }
 
 void TJobEngine::ClearLogLocked()

@@ -164,6 +164,7 @@ private:
     void LogTimed(std::string_view text, bool tap);
     void LogLine(const std::string &text);
     void Prompt();
+    void Armed();
     void ClearLogLocked();
     TLogSegment &Open();
     void PushBox(TLogSegment::TBox box, const QString &text);

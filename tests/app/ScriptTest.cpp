@@ -21,6 +21,23 @@ protected:
         WriteFile(path, text);
         return path;
     }
+
+    // A drive that holds each answer, the window connected to it, and the script's first line out.
+    struct TSlowScript {
+        SimDrive drive;
+        std::unique_ptr<TMainForm> window;
+        TModalAnswerer answerer;
+        explicit TSlowScript(const QStringList &args) : drive(args), window(MakeWindow(drive.portPath())) {}
+    };
+    std::unique_ptr<TSlowScript> StartSlowScript(const QByteArray &text)
+    {
+        auto run = std::make_unique<TSlowScript>(DriveArgs({"--latency-ms", "400"}));
+        run->answerer.sourceFile = ScriptFile(text);
+        EXPECT_TRUE(Connect(*run->window, run->drive.portPath()));
+        run->window->RunScript1->trigger();
+        EXPECT_TRUE(WaitUntil([&] { return run->drive.received() == "/2\r"; })) << run->drive.received().toStdString();
+        return run;
+    }
 };
 
 } // namespace
@@ -89,13 +106,9 @@ TEST_F(Script, ARefusedLineStopsItUnlessItIgnoresItsError)
 
 TEST_F(Script, StopEndsItAtTheNextPrompt)
 {
-    SimDrive drive(DriveArgs({"--latency-ms", "400"}));
-    auto window = MakeWindow(drive.portPath());
-    TModalAnswerer answerer;
-    answerer.sourceFile = ScriptFile("/2\n/1\n/2\n");
-    ASSERT_TRUE(Connect(*window, drive.portPath()));
-    window->RunScript1->trigger();
-    ASSERT_TRUE(WaitUntil([&] { return drive.received() == "/2\r"; }));
+    const auto run = StartSlowScript("/2\n/1\n/2\n");
+    SimDrive &drive = run->drive;
+    TMainForm *window = run->window.get();
     EXPECT_TRUE(window->StopJob1->isEnabled());
     window->StopJob1->trigger();
     ASSERT_TRUE(WaitUntil([&] { return !window->JobNow().JobMode; }));
@@ -143,13 +156,9 @@ TEST_F(Script, RefusedUnconnectedBesideAJobOrEmpty)
 // A script never goes on over a line closed under it: the port open again sends nothing more.
 TEST_F(Script, ALostLineEndsIt)
 {
-    SimDrive drive(DriveArgs({"--latency-ms", "400"}));
-    auto window = MakeWindow(drive.portPath());
-    TModalAnswerer answerer;
-    answerer.sourceFile = ScriptFile("/2\n/1\n");
-    ASSERT_TRUE(Connect(*window, drive.portPath()));
-    window->RunScript1->trigger();
-    ASSERT_TRUE(WaitUntil([&] { return drive.received() == "/2\r"; }));
+    const auto run = StartSlowScript("/2\n/1\n");
+    SimDrive &drive = run->drive;
+    TMainForm *window = run->window.get();
     window->btnDisconnect->click();
     EXPECT_EQ(window->JobNow().JobMode, 0);
     EXPECT_TRUE(LogText(*window).endsWith(
