@@ -2,7 +2,6 @@
 
 #include "transfer/HexCodec.h"
 #include "transfer/JobFiles.h"
-#include "transfer/JobSetup.h"
 #include "transfer/TrackSurvey.h"
 
 #include <filesystem>
@@ -20,13 +19,7 @@ TTrackSurvey SurveyRange(const TRangeSpan &span, const std::string &folder)
 {
     if (span.Tracks() == 0 || span.Sectors() == 0)
         throw std::runtime_error("The range holds no sector");
-    TJobPlan range;
-    range.CurTrack = span.FirstTrack;
-    range.EndTrack = span.LastTrack;
-    range.HeadNo = span.Head;
-    range.CurSector = span.FirstSector;
-    range.EndSector = span.EndSector;
-    TTrackSurvey survey = SurveyTrackFiles(range, folder);
+    TTrackSurvey survey = SurveyTrackFiles(span, folder);
     std::size_t next = 0;
     for (std::int32_t track = span.FirstTrack; track <= span.LastTrack; ++track, ++next)
         if (next >= survey.Files.size() || survey.Files[next].Track != track)

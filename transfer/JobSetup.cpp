@@ -107,6 +107,11 @@ void CheckSourceData(const TJobPlan &plan, std::size_t sourceSize)
                           + std::to_string(needed) + " bytes");
 }
 
+TRangeSpan RangeOf(const TJobPlan &plan)
+{
+    return {plan.CurTrack, plan.EndTrack, plan.HeadNo, plan.CurSector, plan.EndSector};
+}
+
 void EndJob(TJobState &job)
 {
     job.JobMode = 0;
@@ -135,8 +140,6 @@ void TakeRange(TJobState &job, const TJobPlan &plan)
 
 void TakeRetries(TJobState &job, const TJobPlan &plan)
 {
-    job.RangeTrack = plan.CurTrack;
-    job.RangeSector = plan.CurSector;
     job.RetryPasses = std::max(plan.RetryPasses, 0);
     job.RetryPass = 0;
     job.RetrySectors.clear();
@@ -148,7 +151,7 @@ void TakeRetries(TJobState &job, const TJobPlan &plan)
     job.ReadingSkipped = false;
     job.RunIndex = 0;
     job.LastGood = std::chrono::steady_clock::now();
-    job.Sectors = TRangeMap({plan.CurTrack, plan.EndTrack, plan.HeadNo, plan.CurSector, plan.EndSector});
+    job.Sectors = TRangeMap(RangeOf(plan));
 }
 
 // A set-up that failed leaves the job idle and its writer without a track; the failure is the

@@ -40,6 +40,9 @@ TJobPlan PlanRead(const TJobFields &fields);
 std::string BufferDisplayCommand(const TJobFields &fields);
 TJobPlan PlanWrite(const TJobFields &fields);
 
+// The tracks and sectors a plan's job covers.
+TRangeSpan RangeOf(const TJobPlan &plan);
+
 // Bytes of source data a write job of this plan reads: 512 per sector, ByteCount of the last.
 std::int64_t SourceBytesNeeded(const TJobPlan &plan);
 void CheckSourceData(const TJobPlan &plan, std::size_t sourceSize);

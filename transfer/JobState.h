@@ -48,8 +48,6 @@ struct TJobState {
     // leaves it when the job reaches it.
     std::map<std::int32_t, TSectorMap> ResumeMaps;
     std::int32_t BadSectors = 0;  // read: sectors of the pass under way whose dump was not complete
-    // Read: where the range starts, by which its maps are looked at again between passes.
-    std::int32_t RangeTrack = 0, RangeSector = 0;
     // Read: after the first pass, the sectors the maps hold as bad are read again, one pass at a
     // time, each in the direction opposite to the one before (the first from the range's end).
     std::int32_t RetryPasses = 0; // passes asked for at Start
@@ -74,7 +72,8 @@ struct TJobState {
     // Read: when the job started or last stored a good sector, and when the current sector's
     // seek went out.
     std::chrono::steady_clock::time_point LastGood, SectorSeekSent;
-    // Read: every sector of the range as the job knows it, for a picture of the range.
+    // Read: every sector of the range as the job knows it, for a picture of the range; its span
+    // is the range whose maps the later passes look at again.
     TRangeMap Sectors;
     // Read: the sector whose read command went out last, which edStartSector shows; a track
     // change moves CurSector on without making this one less.

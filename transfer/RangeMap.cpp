@@ -2,7 +2,6 @@
 
 #include "transfer/HexCodec.h"
 #include "transfer/JobFiles.h"
-#include "transfer/JobSetup.h"
 #include "transfer/TrackSurvey.h"
 
 #include <algorithm>
@@ -134,14 +133,8 @@ TRangeMap RangeMapFromFolder(const std::string &pickedPath)
     if (!any)
         throw std::runtime_error(picked.filename().string() + " has no sector map beside it");
     // The statuses as a Resume would take them: none beyond the end of its track file.
-    TJobPlan range;
-    range.CurTrack = span.FirstTrack;
-    range.EndTrack = span.LastTrack;
-    range.HeadNo = span.Head;
-    range.CurSector = span.FirstSector;
-    range.EndSector = span.EndSector;
     TRangeMap picture(span);
-    for (const TExistingTrack &file : SurveyTrackFiles(range, folder.string()).Files)
+    for (const TExistingTrack &file : SurveyTrackFiles(span, folder.string()).Files)
         if (file.Problem.empty())
             picture.Take(file.Map);
     return picture;

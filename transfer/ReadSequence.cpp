@@ -15,21 +15,15 @@ namespace {
 // A track of the range reopened by a pass over its bad sectors: its file keeps what it holds.
 void OpenRetryTrack(TJobState &job)
 {
-    OpenTrackOutput(job, job.CurTrack == job.RangeTrack ? job.RangeSector : 0);
+    OpenTrackOutput(job, job.Sectors.Span().FirstSectorOf(job.CurTrack));
 }
 
 // A later pass reopens the range's tracks with their maps as the disk has them, the files
 // final by then: each track the pass reaches keeps what its file holds.
 void TakeRangeMaps(TJobState &job)
 {
-    TJobPlan range;
-    range.CurTrack = job.RangeTrack;
-    range.CurSector = job.RangeSector;
-    range.EndTrack = job.EndTrack;
-    range.EndSector = job.EndSector;
-    range.HeadNo = job.HeadNo;
     job.ResumeMaps.clear();
-    for (TExistingTrack &file : SurveyTrackFiles(range).Files)
+    for (TExistingTrack &file : SurveyTrackFiles(job.Sectors.Span()).Files)
         if (file.Problem.empty())
             job.ResumeMaps.emplace(file.Track, std::move(file.Map));
 }

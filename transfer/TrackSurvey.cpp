@@ -15,10 +15,11 @@ namespace {
 namespace fs = std::filesystem;
 
 // The range's track that a name in the folder is the file of.
-bool TrackOfName(const std::string &name, const TJobPlan &plan, std::int32_t &track)
+bool TrackOfName(const std::string &name, const TRangeSpan &range, std::int32_t &track)
 {
     std::int32_t head = 0;
-    return TrackOfFileName(name, head, track) && head == plan.HeadNo && track >= plan.CurTrack && track <= plan.EndTrack;
+    return TrackOfFileName(name, head, track) && head == range.Head && track >= range.FirstTrack
+           && track <= range.LastTrack;
 }
 
 std::string LayoutText(const TMapLayout &layout)
@@ -28,10 +29,10 @@ std::string LayoutText(const TMapLayout &layout)
 }
 
 // Fills in the file's map and its counts, or the reason it cannot be resumed.
-void LookAt(TExistingTrack &file, const TJobPlan &plan, const fs::path &folder)
+void LookAt(TExistingTrack &file, const TRangeSpan &range, const fs::path &folder)
 {
-    const TMapLayout layout{file.Track, plan.HeadNo, file.Track == plan.CurTrack ? plan.CurSector : 0};
-    const std::int64_t sectors = std::int64_t{plan.EndSector} - layout.FirstSector + 1;
+    const TMapLayout layout{file.Track, range.Head, range.FirstSectorOf(file.Track)};
+    const std::int64_t sectors = std::int64_t{range.EndSector} - layout.FirstSector + 1;
     const fs::path mapName = folder / MapFileName(file.FileName);
     std::error_code error;
     if (!fs::exists(mapName, error)) {
@@ -97,6 +98,11 @@ std::string TTrackSurvey::Question() const
 
 TTrackSurvey SurveyTrackFiles(const TJobPlan &plan, const std::string &folder)
 {
+    return SurveyTrackFiles(RangeOf(plan), folder);
+}
+
+TTrackSurvey SurveyTrackFiles(const TRangeSpan &range, const std::string &folder)
+{
     const fs::path where(folder);
     // One pass over the folder, however many tracks the range spans.
     std::set<std::int32_t> tracks;
@@ -108,7 +114,7 @@ TTrackSurvey SurveyTrackFiles(const TJobPlan &plan, const std::string &folder)
             continue; // a name this code page cannot spell is none of ours
         }
         std::int32_t track = 0;
-        if (TrackOfName(name, plan, track))
+        if (TrackOfName(name, range, track))
             tracks.insert(track);
     }
 
@@ -116,13 +122,13 @@ TTrackSurvey SurveyTrackFiles(const TJobPlan &plan, const std::string &folder)
     for (std::int32_t track : tracks) {
         TExistingTrack file;
         file.Track = track;
-        file.FileName = TrackFileName(plan.HeadNo, track);
+        file.FileName = TrackFileName(range.Head, track);
         std::error_code error;
         if (!fs::exists(where / file.FileName, error))
             continue; // another spelling of the name, on a file system that tells case apart
-        LookAt(file, plan, where);
+        LookAt(file, range, where);
         if (file.Problem.empty()) {
-            const std::int64_t sectors = std::int64_t{plan.EndSector} - file.Map.Layout().FirstSector + 1;
+            const std::int64_t sectors = std::int64_t{range.EndSector} - file.Map.Layout().FirstSector + 1;
             survey.Good += file.Map.Count(TSectorMap::kGood, 0, sectors);
             survey.Bad += file.Map.Count(TSectorMap::kBad, 0, sectors);
             survey.Untried += file.Map.Count(TSectorMap::kUntried, 0, sectors);

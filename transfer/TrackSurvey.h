@@ -3,6 +3,7 @@
 // anything: which track files exist, whether each has a sector map of the layout the job would
 // give it, and how many of the range's sectors those maps hold as good, bad or untried.
 
+#include "transfer/RangeMap.h"
 #include "transfer/SectorMap.h"
 
 #include <cstdint>
@@ -34,4 +35,6 @@ struct TTrackSurvey {
 
 // Looks at the folder, the working folder unless named. A map whose track file is gone counts
 // for nothing: the job replaces it. Raises std::runtime_error when the folder cannot be listed.
+TTrackSurvey SurveyTrackFiles(const TRangeSpan &range, const std::string &folder = ".");
+// The range a job plan reads.
 TTrackSurvey SurveyTrackFiles(const TJobPlan &plan, const std::string &folder = ".");
