@@ -1,6 +1,7 @@
 #include "app/CliArgs.h"
 
 #include "link/SerialLink.h"
+#include "transfer/JobStart.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,9 +9,6 @@
 #include <map>
 
 namespace {
-
-// Read Options' ranges.
-constexpr int kMaxRetries = 99, kMaxSkipAfter = 999;
 
 std::vector<std::string> SplitCommas(const std::string &text)
 {
@@ -128,9 +126,9 @@ TCliArgs ParseCliArgs(const std::vector<std::string> &args)
         {"--bytes", {write, [&](const std::string &v) { cli.Bytes = v; }}},
         {"--resume", {read, nullptr, &cli.Resume}},
         {"--overwrite", {read, nullptr, &cli.Overwrite}},
-        {"--retries", {read, [&](const std::string &v) { cli.Retries = Decimal("--retries", v, 0, kMaxRetries); }}},
+        {"--retries", {read, [&](const std::string &v) { cli.Retries = Decimal("--retries", v, 0, TReadOptions::kMaxRetries); }}},
         {"--skip-after",
-         {read, [&](const std::string &v) { cli.SkipAfter = Decimal("--skip-after", v, 0, kMaxSkipAfter); }}},
+         {read, [&](const std::string &v) { cli.SkipAfter = Decimal("--skip-after", v, 0, TReadOptions::kMaxSkipAfter); }}},
         {"--dir", {read, [&](const std::string &v) { cli.Dir = v; }}},
         {"--source", {write, [&](const std::string &v) { cli.Source = v; }}},
         {"--verify", {write, nullptr, &cli.Verify}},

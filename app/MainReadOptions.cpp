@@ -4,6 +4,7 @@
 #include "app/Main.h"
 
 #include "app/AppSettings.h"
+#include "transfer/JobStart.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -21,7 +22,7 @@ const QString kRetriesKey = QStringLiteral("ReadRetries");
 const QString kSkipKey = QStringLiteral("ReadSkipAfter");
 const QString kVerifyKey = QStringLiteral("WriteVerify");
 const QString kSameKey = QStringLiteral("WriteSkipSame");
-constexpr int kMaxRetries = 99, kMaxSkipAfter = 999;
+constexpr int kMaxRetries = TReadOptions::kMaxRetries, kMaxSkipAfter = TReadOptions::kMaxSkipAfter;
 
 QDialogButtonBox *OkCancel(QDialog &dialog)
 {

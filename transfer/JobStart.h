@@ -17,6 +17,7 @@ using TJobStart = std::function<void(TJobState &)>;
 
 // How a read treats bad sectors (Read Options).
 struct TReadOptions {
+    static constexpr std::int32_t kMaxRetries = 99, kMaxSkipAfter = 999; // what may be asked for
     std::int32_t RetryPasses = 0; // passes over the bad sectors after the first
     std::int32_t SkipAfter = 0;   // bad sectors in a row that make the first pass jump ahead; 0 never
 };
