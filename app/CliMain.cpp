@@ -1,6 +1,8 @@
 // korvane-cli: the console's jobs without the window. Lists the ports, runs a read or a write
 // job as the window's Start does, and sends lines or a script as its Run Script does; see
 // CliUsage.
+#include "app/CliMain.h"
+
 #include "app/CliArgs.h"
 #include "app/CliConsole.h"
 #include "app/CliProgress.h"
@@ -79,7 +81,7 @@ int RunJob(const TCliArgs &args)
 
 } // namespace
 
-int main(int argc, char **argv)
+int CliMain(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("korvane-cli"));

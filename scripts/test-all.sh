@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What follows the default build and tests (scripts/test.sh): the whole suite again under
 # AddressSanitizer and UndefinedBehaviorSanitizer (preset "asan", build/asan), the job paths
-# (the window, link and transfer tests) under ThreadSanitizer (preset "tsan", build/tsan,
+# (the window, korvane-cli, link and transfer tests) under ThreadSanitizer (preset "tsan", build/tsan,
 # tests/tsan.supp: only Qt's and GLib's own threads), then a bounded fuzz run (scripts/fuzz.sh,
 # FUZZ_SECONDS per target, default 60). Prints each part's wall time. Exits at the first part
 # that fails.

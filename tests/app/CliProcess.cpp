@@ -11,6 +11,9 @@ QString CliPath()
 {
     if (const QString path = qEnvironmentVariable("KORVANE_CLI"); !path.isEmpty())
         return path;
+#ifdef KORVANE_CLI_PATH
+    return QStringLiteral(KORVANE_CLI_PATH); // a test build of the program
+#endif
     // The build's app folder: tests/app/ is two folders down from the build's root.
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../../app/") + CliFileName());
 }
