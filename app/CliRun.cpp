@@ -18,18 +18,13 @@ constexpr int kTickMs = 1000, kDriveSilenceMs = 10000, kNoGoodLogMs = 60000;
 constexpr int kWakeMs = 10000;
 constexpr int kProgressMs = 200, kReopenMs = 1000;
 
-// The engine's texts name the window's Stop Job; here Ctrl+C is that.
-QString ForConsole(QString text)
-{
-    return text.replace(QStringLiteral("Tools > Stop Job (Ctrl+.)"), QStringLiteral("Ctrl+C"));
-}
-
 } // namespace
 
 TCliRun::TCliRun(const TCliArgs &args, TProgressOutput &progress)
     : args_(args), progress_(progress), engine_(link_)
 {
     link_.SetReceiver(&engine_);
+    engine_.SetStopHint("Ctrl+C"); // the window's Stop Job
     // The engine queues from the port's thread; what it queued is taken here, in the event loop.
     engine_.SetNotify([this] { QMetaObject::invokeMethod(this, [this] { Drain(); }, Qt::QueuedConnection); });
     if (args_.HasMarker)
@@ -297,7 +292,7 @@ void TCliRun::PrintLog(const QString &text)
     if (end < 0)
         return;
     progress_.Hide(stdout);
-    std::fputs(ForConsole(logLine_.left(end + 1)).toUtf8().constData(), stdout);
+    std::fputs(logLine_.left(end + 1).toUtf8().constData(), stdout);
     std::fflush(stdout);
     logLine_.remove(0, end + 1);
     progress_.Show();

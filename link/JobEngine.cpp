@@ -241,7 +241,7 @@ bool TJobEngine::SendTyped(const QByteArray &bytes)
     if (job_.JobMode != 0 && itemSent_) {
         if (!refusalLogged_) {
             refusalLogged_ = true;
-            LogLine("The line was not sent: a job is running, and Tools > Stop Job (Ctrl+.) ends it");
+            LogLine("The line was not sent: a job is running, and " + stopHint_ + " ends it");
         }
         return false;
     }
@@ -290,7 +290,7 @@ void TJobEngine::Tick(int silenceMs, int noGoodMs)
         || std::chrono::steady_clock::now() - lastPrompt_ < std::chrono::milliseconds(silenceMs))
         return;
     silenceLogged_ = true;
-    LogLine("The drive has not answered for " + SecondsText(silenceMs) + "; Tools > Stop Job (Ctrl+.) ends the job");
+    LogLine("The drive has not answered for " + SecondsText(silenceMs) + "; " + stopHint_ + " ends the job");
 }
 
 bool TJobEngine::PauseJob()
@@ -306,7 +306,7 @@ bool TJobEngine::PauseJob()
         paused_ = true;
         resumeStage_ = 0;
         LogLine("Paused: the job goes on from the start of its sector once the port is open again; "
-                "Tools > Stop Job (Ctrl+.) ends it");
+                + stopHint_ + " ends it");
     }
     return true;
 }
@@ -359,6 +359,12 @@ void TJobEngine::SetShowTimes(bool on)
 {
     const std::lock_guard<std::mutex> guard(lock_);
     showTimes_ = on;
+}
+
+void TJobEngine::SetStopHint(std::string hint)
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    stopHint_ = std::move(hint);
 }
 
 void TJobEngine::SetCrLf(bool on)

@@ -142,6 +142,8 @@ public:
     void ClearLog();
 
     void SetCrLf(bool on);
+    // How the log names the way to stop a job: the window's menu command unless told otherwise.
+    void SetStopHint(std::string hint);
     // Each line of the log from now on begins with the local time to the millisecond; the session
     // log, which has its own, is written without it.
     void SetShowTimes(bool on);
@@ -182,6 +184,7 @@ private:
     std::string replyText_;
     TReceiveRules receiveRules_;
     bool crlf_ = true;
+    std::string stopHint_ = "Tools > Stop Job (Ctrl+.)";
     std::string bytesText_ = "512";
     bool itemSent_ = false;     // the running job has sent an item
     bool refusalLogged_ = false; // the log has said a typed line was not sent
