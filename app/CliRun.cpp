@@ -99,7 +99,6 @@ TCliOutcome TCliRun::Run(const TCliSetup &setup)
 
 void TCliRun::Drain()
 {
-    Figures(); // the script's line, while it runs
     // Asked before the output is taken: once the job has ended, all it queued is in what is taken.
     const bool running = engine_.JobRunning();
     for (TLogSegment &segment : engine_.TakeOutput()) {
@@ -308,17 +307,7 @@ void TCliRun::FlushLog()
 TJobView TCliRun::Figures()
 {
     TJobView job = engine_.View();
-    if (job.JobMode == 3) {
-        scriptAt_ = job.ScriptAt;
-    } else if (setup_ && setup_->Mode == 3) {
-        // Ended: every line was answered unless the script stopped short; then the line last seen.
-        job.ScriptAt = stage_ == TStage::Done && outcome_.Error.empty() && !outcome_.Interrupted
-                           ? static_cast<std::int32_t>(setup_->Script.size())
-                           : scriptAt_;
-    }
-    if (setup_) {
-        job.ScriptCount = static_cast<std::int32_t>(setup_->Script.size());
+    if (setup_)
         job.JobMode = setup_->Mode; // the job's kind, also once it has ended
-    }
     return job;
 }

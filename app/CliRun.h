@@ -70,6 +70,5 @@ private:
     QEventLoop loop_;
     int interrupts_ = 0;
     bool jobOver_ = false; // the box that ends the job has been shown
-    std::int32_t scriptAt_ = 0; // the script's line the drive was last seen answering
     TCliOutcome outcome_;
 };

@@ -159,10 +159,8 @@ TJobView TJobEngine::View() const
     view.SectorsWritten = job_.SectorsWritten;
     view.SectorsSame = job_.SectorsSame;
     view.SectorsVerified = job_.SectorsVerified;
-    if (job_.JobMode == 3) {
-        view.ScriptAt = static_cast<std::int32_t>(job_.ScriptNext);
-        view.ScriptCount = static_cast<std::int32_t>(job_.ScriptLines.size());
-    }
+    view.ScriptAt = static_cast<std::int32_t>(job_.ScriptNext);
+    view.ScriptCount = static_cast<std::int32_t>(job_.ScriptLines.size());
     if (job_.JobMode == 1)
         view.MsSinceGood = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now()
                                                                                  - job_.LastGood)

@@ -63,7 +63,8 @@ struct TJobView {
     std::string Marker;
     std::int64_t MsSinceGood = -1; // a read job: since its start or its last good sector
     bool SkipSame = false, VerifyWrites = false; // a write job's options
-    std::int32_t ScriptAt = 0, ScriptCount = 0;  // a script: the line the drive is answering, of how many
+    // The latest script: the line the drive is answering, or was when it ended, of how many.
+    std::int32_t ScriptAt = 0, ScriptCount = 0;
     std::int32_t SectorsWritten = 0, SectorsSame = 0, SectorsVerified = 0;
 };
 
