@@ -136,7 +136,7 @@ void TCliRun::Arm()
     wakeTimer_.stop();
     try {
         if (setup_->Mode == 3)
-            engine_.ArmScript(setup_->Script, setup_->Note);
+            engine_.ArmScript(setup_->Script, setup_->ScriptFile);
         else
             engine_.Arm(setup_->Start, setup_->BytesText);
     } catch (const std::exception &error) {

@@ -6,7 +6,6 @@
 #include "transfer/WriteQuestion.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <filesystem>
 #include <utility>
@@ -72,13 +71,7 @@ TCliSetup SendSetup(const TCliArgs &args)
         return setup;
     }
     const QString path = QFileInfo(QString::fromStdString(args.Script)).absoluteFilePath();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("The script " + QDir::toNativeSeparators(path).toStdString()
-                                 + " could not be read: " + file.errorString().toStdString());
-    const QByteArray bytes = file.readAll();
-    setup.Script = ParseScript(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-    setup.Note = "Script " + QDir::toNativeSeparators(path).toStdString() + ": " + std::to_string(setup.Script.size())
-                 + " lines; Ctrl+C ends it";
+    setup.ScriptFile = QDir::toNativeSeparators(path).toStdString();
+    setup.Script = LoadScript(std::filesystem::path(path.toStdU16String()), setup.ScriptFile);
     return setup;
 }

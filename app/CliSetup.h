@@ -15,7 +15,7 @@ struct TCliSetup {
     TJobStart Start;
     std::string BytesText; // the Bytes field: 512 for a read
     std::vector<TScriptLine> Script;
-    std::string Note; // the log's first line, when there is one
+    std::string ScriptFile; // the script's file as the log names it; empty for lines given
 };
 
 // Where the window would ask the user: its question, and what the command line says instead.

@@ -8,11 +8,10 @@
 
 #include <QAction>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
-#include <stdexcept>
+#include <filesystem>
 
 void TMainForm::BuildScriptTools()
 {
@@ -40,18 +39,12 @@ void TMainForm::RunScript1Click()
     const QString path = dialog.selectedFiles().first();
     scriptFolder_ = QFileInfo(path).absolutePath();
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("The script " + QDir::toNativeSeparators(path).toStdString()
-                                 + " could not be read: " + file.errorString().toStdString());
-    const QByteArray bytes = file.readAll();
-    std::vector<TScriptLine> lines = ParseScript(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    const std::string shown = QDir::toNativeSeparators(path).toStdString();
+    std::vector<TScriptLine> lines = LoadScript(std::filesystem::path(path.toStdU16String()), shown);
     // The user may have run a job or closed the port while the dialog was open.
     if (engine_->JobRunning() || !SerialLink1->PortConnected())
         return;
-    const std::string count = std::to_string(lines.size());
-    engine_->ArmScript(std::move(lines), "Script " + QDir::toNativeSeparators(path).toStdString() + ": " + count
-                                             + " lines; Tools > Stop Job (Ctrl+.) ends it");
+    engine_->ArmScript(std::move(lines), shown);
     Refresh();
     JobStarted();
 }

@@ -214,7 +214,7 @@ void TJobEngine::Arm(const std::function<void(TJobState &)> &start, std::string 
         LogLine(note);
 }
 
-void TJobEngine::ArmScript(std::vector<TScriptLine> lines, const std::string &note)
+void TJobEngine::ArmScript(std::vector<TScriptLine> lines, const std::string &fileName)
 {
     const std::lock_guard<std::mutex> guard(lock_);
     if (job_.JobMode != 0)
@@ -222,8 +222,9 @@ void TJobEngine::ArmScript(std::vector<TScriptLine> lines, const std::string &no
     StartScript(job_, std::move(lines));
     Armed();
     replyText_.clear();
-    if (!note.empty())
-        LogLine(note);
+    if (!fileName.empty())
+        LogLine("Script " + fileName + ": " + std::to_string(job_.ScriptLines.size()) + " lines; " + stopHint_
+                + " ends it");
     try {
         job_.Answer.Expect(job_.ScriptLines.front().Text);
         ScriptFirstLine(job_, *host_);

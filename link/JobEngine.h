@@ -99,10 +99,11 @@ public:
     void Arm(const std::function<void(TJobState &)> &start, std::string bytesText, const std::string &note = {});
 
     // A command script (transfer/CommandScript.h), the job of its own that sends one line per
-    // prompt and shows the drive's answers as the console does: the note (when given) goes in
-    // the log, then the first line goes out. Raises for an empty script, and with the first
-    // line's write error, the script then idle. Only when no job runs.
-    void ArmScript(std::vector<TScriptLine> lines, const std::string &note = {});
+    // prompt and shows the drive's answers as the console does: the log names the script's file
+    // (when there is one), its lines and how to stop it, then the first line goes out. Raises for
+    // an empty script, and with the first line's write error, the script then idle. Only when no
+    // job runs.
+    void ArmScript(std::vector<TScriptLine> lines, const std::string &fileName = {});
 
     // A line the user typed, or Enter T's byte. False, and nothing sent, while a job that has
     // sent its first item runs: it would shift every later item by one. The log says so once.

@@ -1,6 +1,10 @@
 #include "transfer/CommandScript.h"
 
+#include <cerrno>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
+#include <system_error>
 #include <utility>
 
 namespace {
@@ -41,6 +45,18 @@ std::vector<TScriptLine> ParseScript(std::string_view fileBytes)
         lines.push_back(std::move(entry));
     }
     return lines;
+}
+
+std::vector<TScriptLine> LoadScript(const std::filesystem::path &path, const std::string &shownName)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes;
+    if (in)
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in.is_open() || in.bad())
+        throw std::runtime_error("The script " + shownName + " could not be read: "
+                                 + std::generic_category().message(errno ? errno : EIO));
+    return ParseScript(bytes);
 }
 
 void StartScript(TJobState &job, std::vector<TScriptLine> lines)

@@ -4,6 +4,7 @@
 #include "transfer/JobHost.h"
 #include "transfer/JobState.h"
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,9 @@
 // refusing it does not stop the script. A line ends at a line feed, a carriage return before
 // it dropped.
 std::vector<TScriptLine> ParseScript(std::string_view fileBytes);
+// The file's lines, read as ParseScript reads them. Raises std::runtime_error naming the script
+// as shownName spells it, and why it could not be read.
+std::vector<TScriptLine> LoadScript(const std::filesystem::path &path, const std::string &shownName);
 
 // Arms a script: nothing is sent yet. Raises std::invalid_argument for a script with no line.
 void StartScript(TJobState &job, std::vector<TScriptLine> lines);

@@ -1,6 +1,8 @@
 // A script file read into the lines that go out, and the script's steps at the drive's prompts.
 #include "transfer/CommandScript.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -92,4 +94,18 @@ TEST(CommandScript, StepsSendTheNextLineAtEachPrompt)
     EXPECT_EQ(stopped.sent, (std::vector<std::string> {"a"}));
     EXPECT_EQ(stopped.log.back(), "Script stopped after line 1 of 2");
     EXPECT_EQ(job.JobMode, 0);
+}
+
+TEST(CommandScript, LoadsAFileOrSaysWhyNot)
+{
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / "korvane-script-test.txt";
+    std::ofstream(path, std::ios::binary) << "# a\r\n/2\r\n";
+    EXPECT_EQ(LoadScript(path, "shown.txt"), (std::vector<TScriptLine> {{"/2", false, 2}}));
+    std::filesystem::remove(path);
+    try {
+        LoadScript(path, "shown.txt");
+        FAIL() << "a missing script is refused";
+    } catch (const std::runtime_error &error) {
+        EXPECT_EQ(std::string(error.what()).rfind("The script shown.txt could not be read: ", 0), 0u) << error.what();
+    }
 }
