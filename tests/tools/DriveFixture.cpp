@@ -33,3 +33,23 @@ std::string DriveUnderTest::ask(std::string_view item)
     }
     return *answer;
 }
+
+std::string DriveUnderTest::askUntil(std::string_view item, std::string_view end)
+{
+    std::string answer;
+    if (!client.send(item)) {
+        ADD_FAILURE() << "cannot send " << ::testing::PrintToString(std::string(item));
+        return answer;
+    }
+    while (!answer.ends_with(end)) {
+        const auto piece = client.readUntilPrompt();
+        if (!piece) {
+            ADD_FAILURE() << "no answer ending in " << ::testing::PrintToString(std::string(end)) << " after "
+                          << ::testing::PrintToString(std::string(item))
+                          << "; got: " << ::testing::PrintToString(answer + client.partial());
+            return answer + client.partial();
+        }
+        answer += *piece;
+    }
+    return answer;
+}

@@ -35,6 +35,9 @@ public:
     // Sends one item and returns the answer up to the prompt; on timeout a
     // test failure naming the item, and what arrived so far.
     std::string ask(std::string_view item);
+    // The same for an answer holding a '>' before its end: reads up to prompt after prompt
+    // until the answer ends with `end`.
+    std::string askUntil(std::string_view item, std::string_view end);
 
     SimDrive sim;
     PromptClient client;
@@ -43,4 +46,13 @@ public:
 inline std::string Eol(bool crOnly)
 {
     return crOnly ? "\r" : "\r\n";
+}
+
+// Expected answers are written with '~' for the drive's line end.
+inline std::string WithEol(std::string_view text, bool crOnly)
+{
+    std::string out;
+    for (char c : text)
+        out += c == '~' ? Eol(crOnly) : std::string(1, c);
+    return out;
 }

@@ -11,15 +11,6 @@
 
 namespace {
 
-// Expected answers are written with '~' for the drive's line end.
-std::string WithEol(std::string text, bool crOnly)
-{
-    std::string out;
-    for (char c : text)
-        out += c == '~' ? Eol(crOnly) : std::string(1, c);
-    return out;
-}
-
 struct Exchange {
     std::string send;
     std::string expect;

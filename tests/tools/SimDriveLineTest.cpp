@@ -1,5 +1,5 @@
-// The line itself: reopening the pty, chunked and paced output, a drive that
-// stops answering, a hang-up, and the command line's errors.
+// The line itself: reopening the pty, chunked, cut and paced output, a drive
+// that stops answering, a hang-up, and the command line's errors.
 #include "DriveFixture.h"
 #include "DumpReader.h"
 
@@ -9,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <poll.h>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -68,6 +72,71 @@ INSTANTIATE_TEST_SUITE_P(
                       PacingCase {"Baud", {"--baud", "115200"}, true},
                       PacingCase {"LatencyAndChunks", {"--latency-ms", "20", "--chunk", "100"}, true}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// Each read() of the line on its own, until `total` bytes came.
+std::vector<std::string> ReadsOf(int fd, std::size_t total)
+{
+    std::vector<std::string> reads;
+    std::size_t got = 0;
+    const QDeadlineTimer deadline(20000);
+    while (got < total && !deadline.hasExpired()) {
+        pollfd p {fd, POLLIN, 0};
+        if (::poll(&p, 1, int(deadline.remainingTime())) <= 0)
+            continue;
+        char buffer[4096];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            reads.emplace_back(buffer, std::size_t(n));
+            got += std::size_t(n);
+        } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+            break;
+        }
+    }
+    return reads;
+}
+
+struct CutCase {
+    const char *name;
+    QStringList args;
+};
+
+void PrintTo(const CutCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class CutAfterGt : public ::testing::TestWithParam<CutCase> {};
+
+// Status lines and an extra prompt put a '>' inside answers, and four items sent at once
+// queue the answers behind each other: still every '>' is the last byte of a read.
+TEST_P(CutAfterGt, EveryGtEndsARead)
+{
+    // A long gap: the kernel hands written bytes on to the reader's queue a little later, and
+    // the drive's check that the reader took the '>' must not come before that.
+    DriveUnderTest drive(QStringList {"--split-at-gt", "--gap-us", "50000", "--status-line", "100",
+                                      "--extra-prompt", "2"}
+                         + GetParam().args);
+    const std::string expected = "/2\r\nLED:000000CE FAddr:00000001\r\n2>"
+                                 "/1\r\nLED:000000CE FAddr:00000002 R>W\r\n1>\r\n1>"
+                                 "/2\r\nLED:000000CE FAddr:00000003\r\n2>"
+                                 "/2\r\nLED:000000CE FAddr:00000004 R>W\r\n2>";
+    ASSERT_TRUE(drive.client.send("/2\r/1\r/2\r/2\r"));
+    const std::vector<std::string> reads = ReadsOf(drive.client.fd(), expected.size());
+
+    std::string all;
+    for (const std::string &read : reads) {
+        all += read;
+        const std::size_t gt = read.find('>');
+        EXPECT_TRUE(gt == std::string::npos || gt + 1 == read.size()) << ::testing::PrintToString(read);
+    }
+    EXPECT_EQ(all, expected);
+    EXPECT_EQ(drive.sim.stop(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(SimDrive, CutAfterGt,
+                         ::testing::Values(CutCase {"Whole", {}}, CutCase {"FixedChunks", {"--chunk", "16"}},
+                                           CutCase {"RandomChunks", {"--chunk", "random:1-40", "--seed", "4"}}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(SimDriveLine, LatencyHoldsEachAnswerAndKeepsTheirOrder)
 {
@@ -146,6 +215,11 @@ INSTANTIATE_TEST_SUITE_P(
                       BadOptionsCase {"GeometryNotThreeNumbers", {"--image", "x.img", "--geometry", "1,2"}, 2},
                       BadOptionsCase {"ZeroChunk", {"--chunk", "0"}, 2},
                       BadOptionsCase {"LatencyNotANumber", {"--latency-ms", "16ms"}, 2},
+                      BadOptionsCase {"StatusLineAbove100", {"--status-line", "101"}, 2},
+                      BadOptionsCase {"StatusLineNotANumber", {"--status-line", "half"}, 2},
+                      BadOptionsCase {"BlankDumpZero", {"--blank-dump", "0"}, 2},
+                      BadOptionsCase {"EchoErrorEmptyNumber", {"--echo-error", "1,,2"}, 2},
+                      BadOptionsCase {"ExtraPromptWithoutValue", {"--extra-prompt"}, 2},
                       BadOptionsCase {"MissingImage", {"--image", "/nonexistent/x.img", "--geometry", "1,1,1"}, 1}),
     [](const auto &info) { return std::string(info.param.name); });
 

@@ -170,4 +170,55 @@ INSTANTIATE_TEST_SUITE_P(
                       DumpFaultCase {"ShortFirst", {"--short-dump", "1"}, {1}, true}),
     [](const auto &info) { return std::string(info.param.name); });
 
+class CharColumn : public ::testing::TestWithParam<bool> {};
+
+// The column shows a '>' byte as '>' (so the display holds a '>' before its prompt) and CR as '.'.
+TEST_P(CharColumn, LastDataLineShowsItsBytesAsCharacters)
+{
+    const bool crOnly = GetParam();
+    const std::string eol = Eol(crOnly);
+    TestImage image;
+    QByteArray disk = MakeRandomBytes(TestImage::offsetOf(TestImage::kTracks, 0, 0), 8);
+    const QByteArray lastLine("\x41\x3E\x0D\x0A\x00\x7E\x7F\x20\x80\xFF\x1A\x3E\x7A\x31\x2E\x09", 16);
+    disk.replace(TestImage::offsetOf(2, 1, 5) + 496, 16, lastLine);
+    WriteFile(image.path(), disk);
+    QStringList args = {QStringLiteral("--image"), image.path(), QStringLiteral("--geometry"),
+                        QStringLiteral("%1,%2,%3").arg(TestImage::kTracks).arg(TestImage::kHeads).arg(TestImage::kSectors),
+                        QStringLiteral("--char-column")};
+    if (crOnly)
+        args << QStringLiteral("--cr-only");
+    DriveUnderTest drive(args);
+    drive.ask("/2\r");
+    drive.ask("s2,1\r");
+    drive.ask("r,5,1\r");
+
+    const std::string column = "  A>...~. ...>z1..";
+    const std::string last = std::string(crOnly ? "0001F0:" : "\n001F0:")
+                             + " 41 3E 0D 0A 00 7E 7F 20 80 FF 1A 3E 7A 31 2E 09" + column + eol + "2>";
+    std::string dump = drive.askUntil("B0,0\r", last);
+    ASSERT_TRUE(dump.ends_with(last));
+
+    // Without the column it is the plain display: every other line as before.
+    dump.erase(dump.size() - eol.size() - 2 - column.size(), column.size());
+    const DumpReading reading = ReadDump(dump, crOnly);
+    ASSERT_EQ(reading.problem, "") << ::testing::PrintToString(dump);
+    EXPECT_EQ(reading.bytes, SectorOf(disk, 2, 1, 5));
+}
+
+INSTANTIATE_TEST_SUITE_P(SimDrive, CharColumn, ::testing::Bool(),
+                         [](const auto &info) { return info.param ? "CrOnly" : "CrLf"; });
+
+TEST(SimDriveDumpFault, BlankDumpPutsAnEmptyLineBeforeTheTitle)
+{
+    DriveUnderTest drive({QStringLiteral("--blank-dump"), QStringLiteral("2")});
+    const std::string first = drive.ask("B0,0\r");
+    const std::string second = drive.ask("B0,0\r");
+    const std::string third = drive.ask("B0,0\r");
+    ASSERT_EQ(ReadDump(first, false).problem, "");
+    EXPECT_EQ(third, first);
+    std::string expected = first;
+    expected.insert(std::string("B0,0\r\n").size(), "\r\n");
+    EXPECT_EQ(second, expected);
+}
+
 } // namespace

@@ -32,6 +32,13 @@ std::size_t corruptPosition(std::uint64_t number, std::size_t lineStart, int pre
     return lineStart + std::size_t(prefixWidth) + 1 + byteInLine * 3 + nibble;
 }
 
+void appendCharColumn(std::string &out, const std::uint8_t *bytes)
+{
+    out += "  ";
+    for (std::size_t i = 0; i < kBytesPerLine; ++i)
+        out.push_back(bytes[i] >= 0x20 && bytes[i] <= 0x7E ? char(bytes[i]) : '.');
+}
+
 } // namespace
 
 std::string renderDump(const DumpRequest &request, const FaultPlan &faults)
@@ -52,6 +59,8 @@ std::string renderDump(const DumpRequest &request, const FaultPlan &faults)
     std::string out;
     out.reserve(64 + kDataLines * (std::size_t(prefixWidth) + kBytesPerLine * 3 + 2));
 
+    if (faults.has(request.number, DumpFault::BlankLine))
+        out += request.eol;
     out += "Buffer";
     out += request.title;
     out += request.eol;
@@ -78,6 +87,8 @@ std::string renderDump(const DumpRequest &request, const FaultPlan &faults)
         }
         if (line == corruptLine && faults.has(request.number, DumpFault::CorruptDigit))
             out[corruptPosition(request.number, lineStart, prefixWidth)] = 'x';
+        if (line + 1 == lines && faults.charColumn)
+            appendCharColumn(out, request.data + (line * kBytesPerLine) % kSectorSize);
         if (line + 1 < lines || !faults.has(request.number, DumpFault::GluedPrompt))
             out += request.eol;
     }

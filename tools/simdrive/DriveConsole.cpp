@@ -56,8 +56,9 @@ bool isUpperHexPair(std::string_view text)
 
 } // namespace
 
-DriveConsole::DriveConsole(DiskImage *image, bool crOnly, const FaultPlan &faults)
-    : m_image(image), m_eol(crOnly ? "\r" : "\r\n"), m_faults(faults), m_readFailures(faults.weakSectors())
+DriveConsole::DriveConsole(DiskImage *image, bool crOnly, const FaultPlan &faults, std::uint64_t seed)
+    : m_image(image), m_eol(crOnly ? "\r" : "\r\n"), m_faults(faults), m_statusLines(seed, faults.statusLinePercent),
+      m_readFailures(faults.weakSectors())
 {
 }
 
@@ -74,8 +75,18 @@ void DriveConsole::error(std::string_view text, std::string &out) const
     out += m_eol;
 }
 
+std::string DriveConsole::heard(const std::string &line)
+{
+    if (!isUpperHexPair(line) || !m_faults.hearsWrong(++m_dataBytesHeard))
+        return line;
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const int value = (hexValue(line[0]) * 16 + hexValue(line[1])) ^ 0x01;
+    return {kHex[value >> 4], kHex[value & 0xF]};
+}
+
 std::string DriveConsole::answer(const Item &item)
 {
+    ++m_items;
     std::string out;
     switch (item.kind) {
     case Item::Kind::CtrlZ:
@@ -88,16 +99,25 @@ std::string DriveConsole::answer(const Item &item)
     case Item::Kind::LoneLf:
         // Only produced in data mode: the separator between two data bytes.
         break;
-    case Item::Kind::Line:
-        out += item.text;
-        out += m_eol;
+    case Item::Kind::Line: {
+        const std::string line = m_dataMode ? heard(item.text) : item.text;
+        if (!m_faults.noEcho) {
+            out += line;
+            out += m_eol;
+        }
+        m_statusLines.afterEcho(out, m_eol);
         if (m_dataMode)
-            dataLine(item.text, out);
+            dataLine(line, out);
         else
-            command(item.text, out);
+            command(line, out);
         break;
     }
+    }
     prompt(out);
+    if (m_faults.extraPromptAfter(m_items)) {
+        out += m_eol;
+        prompt(out);
+    }
     return out;
 }
 

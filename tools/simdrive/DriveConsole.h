@@ -6,6 +6,7 @@
 #include "DiskImage.h"
 #include "Faults.h"
 #include "ItemSplitter.h"
+#include "StatusLine.h"
 
 #include <array>
 #include <cstdint>
@@ -17,8 +18,9 @@ namespace simdrive {
 
 class DriveConsole {
 public:
-    // image may be null: sector commands then answer an error line.
-    DriveConsole(DiskImage *image, bool crOnly, const FaultPlan &faults);
+    // image may be null: sector commands then answer an error line. seed picks the lines
+    // followed by a status line.
+    DriveConsole(DiskImage *image, bool crOnly, const FaultPlan &faults, std::uint64_t seed);
 
     std::string answer(const Item &item);
 
@@ -32,6 +34,8 @@ public:
     char level() const { return m_level; }
 
 private:
+    // A data byte line as the drive hears it: with an echo error, its value with the lowest bit flipped.
+    std::string heard(const std::string &line);
     void command(std::string_view line, std::string &out);
     void dataLine(std::string_view line, std::string &out);
     void seek(std::string_view args, std::string &out);
@@ -42,6 +46,9 @@ private:
     DiskImage *m_image;
     std::string_view m_eol;
     const FaultPlan &m_faults;
+    StatusLines m_statusLines;
+    std::uint64_t m_items = 0;
+    std::uint64_t m_dataBytesHeard = 0;
 
     char m_level = 'T';
     bool m_seeked = false;

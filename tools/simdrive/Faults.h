@@ -1,12 +1,14 @@
-// Deliberate misbehaviour of buffer displays, keyed by the display's number
-// (1-based count of B commands served). A new fault is one enum value, one row
-// in the option table (Options.cpp) and one case in BufferDump.cpp.
+// Deliberate misbehaviour of the drive. Buffer display faults are keyed by the
+// display's number (1-based count of B commands served); a new one is one enum
+// value, one row in the option table (Options.cpp) and one case in BufferDump.cpp.
+// The rest are console faults: the echo, unsolicited lines and prompts.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <set>
 #include <tuple>
 #include <vector>
 
@@ -19,6 +21,7 @@ enum class DumpFault {
     Long,         // eight more data lines than a sector holds
     Empty,        // the header lines and no data line
     GluedPrompt,  // the last data line without its line end, so the prompt follows the data
+    BlankLine,    // one empty line between the echo and the title
 };
 
 // A sector by track, head and sector number.
@@ -43,6 +46,22 @@ public:
     // How long a weak sector's failed read takes before its answer.
     std::uint32_t weakDelayMs = 0;
 
+    // Every display's last data line also shows its bytes as characters, so a '>' byte
+    // is a '>' there.
+    bool charColumn = false;
+
+    // Lines are not echoed.
+    bool noEcho = false;
+    // Share of received lines (0..100 %) followed, right after their echo, by an unsolicited
+    // status line.
+    std::uint32_t statusLinePercent = 0;
+    // The K-th data byte received (1-based over the drive's life) is heard with its lowest bit flipped.
+    void addEchoError(std::uint64_t dataByteNumber) { m_echoErrors.insert(dataByteNumber); }
+    bool hearsWrong(std::uint64_t dataByteNumber) const { return m_echoErrors.count(dataByteNumber) > 0; }
+    // The answer to the K-th item (1-based, all kinds) ends with a second prompt on a line of its own.
+    void addExtraPrompt(std::uint64_t itemNumber) { m_extraPrompts.insert(itemNumber); }
+    bool extraPromptAfter(std::uint64_t itemNumber) const { return m_extraPrompts.count(itemNumber) > 0; }
+
     void add(std::uint64_t dumpNumber, DumpFault fault) { m_dumps[dumpNumber].push_back(fault); }
 
     bool has(std::uint64_t dumpNumber, DumpFault fault) const
@@ -60,6 +79,8 @@ private:
     std::map<std::uint64_t, std::vector<DumpFault>> m_dumps;
     std::map<SectorAddress, std::uint64_t> m_weak;
     std::vector<SectorAddress> m_corruptWrites;
+    std::set<std::uint64_t> m_echoErrors;
+    std::set<std::uint64_t> m_extraPrompts;
 };
 
 } // namespace simdrive

@@ -6,6 +6,12 @@
 #include <unistd.h>
 
 namespace simdrive {
+namespace {
+
+// How often a cut asks again whether the reader has taken the '>'.
+constexpr auto kReaderPoll = std::chrono::milliseconds(1);
+
+} // namespace
 
 LineWriter::LineWriter(const ChunkPolicy &chunk, std::uint64_t seed, long gapUs, std::uint32_t baud,
                        std::uint32_t latencyMs)
@@ -31,6 +37,16 @@ std::size_t LineWriter::nextChunkSize()
     return m_policy.min;
 }
 
+void LineWriter::pushChunk(std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const std::size_t gt = m_readerTookAll ? bytes.find('>') : std::string_view::npos;
+        const std::size_t n = gt == std::string_view::npos ? bytes.size() : gt + 1;
+        m_chunks.push_back({std::string(bytes.substr(0, n)), false});
+        bytes.remove_prefix(n);
+    }
+}
+
 void LineWriter::enqueue(std::string piece, Clock::duration extraDelay)
 {
     if (piece.empty()) {
@@ -41,15 +57,21 @@ void LineWriter::enqueue(std::string piece, Clock::duration extraDelay)
     // An adapter passes on a short answer only when its timer runs out, so every prompt
     // round trip waits for the timer once.
     const Clock::time_point releaseAt = Clock::now() + m_latency + extraDelay;
-    if (m_policy.mode == ChunkPolicy::Mode::Whole) {
+    const bool whole = m_policy.mode == ChunkPolicy::Mode::Whole;
+    if (whole && !m_readerTookAll) {
         m_chunks.push_back({std::move(piece), true, releaseAt});
         return;
     }
     const std::size_t first = m_chunks.size();
-    for (std::size_t pos = 0; pos < piece.size();) {
-        const std::size_t n = std::min(nextChunkSize(), piece.size() - pos);
-        m_chunks.push_back({piece.substr(pos, n), false});
-        pos += n;
+    if (whole) {
+        pushChunk(piece);
+    } else {
+        // Sizes drawn as without cuts: a cut only splits a chunk further.
+        for (std::size_t pos = 0; pos < piece.size();) {
+            const std::size_t n = std::min(nextChunkSize(), piece.size() - pos);
+            pushChunk(std::string_view(piece).substr(pos, n));
+            pos += n;
+        }
     }
     m_chunks[first].releaseAt = releaseAt;
     m_chunks.back().endsPiece = true;
@@ -67,6 +89,13 @@ bool LineWriter::pump(Clock::time_point now)
     while (!m_chunks.empty() && m_fd >= 0) {
         if (now < m_notBefore || now < m_chunks.front().releaseAt)
             return true;
+        if (m_waitForReader) {
+            if (!m_readerTookAll()) {
+                m_notBefore = now + kReaderPoll;
+                return true;
+            }
+            m_waitForReader = false;
+        }
         const std::string &chunk = m_chunks.front().bytes;
         std::size_t n = chunk.size() - m_offset;
 
@@ -100,6 +129,7 @@ bool LineWriter::pump(Clock::time_point now)
             m_tokens -= double(written);
 
         if (m_offset == chunk.size()) {
+            m_waitForReader = m_readerTookAll && chunk.back() == '>';
             if (m_chunks.front().endsPiece) {
                 ++m_piecesWritten;
                 m_lastPieceAt = writeStart;

@@ -1,7 +1,8 @@
 // Writes the drive's answers to the master the way the options ask: one
 // write per answer, or split into chunks with pauses, or paced like a serial
 // line at a bit rate, each answer held back first for the latency when there
-// is one. Never blocks: the poll loop asks when to come back.
+// is one, and on top of that cut after every '>' when asked. Never blocks: the
+// poll loop asks when to come back.
 #pragma once
 
 #include "Options.h"
@@ -10,8 +11,10 @@
 #include <chrono>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace simdrive {
 
@@ -23,6 +26,11 @@ public:
                std::uint32_t latencyMs = 0);
 
     void setFd(int fd) { m_fd = fd; }
+
+    // From now on every answer is also cut right after each '>'. What follows a '>' waits for
+    // the gap and then until readerTookAll() says nothing written is left unread, so the '>'
+    // ends a read of its own even for a reader slower than the gap.
+    void cutAfterGt(std::function<bool()> readerTookAll) { m_readerTookAll = std::move(readerTookAll); }
 
     // Queues one answer; it is cut into chunks now so sizes follow the seed. Its first byte
     // goes out no sooner than the latency from now.
@@ -43,10 +51,17 @@ public:
     // When pump() wants to run again by itself (a gap or the bit rate).
     std::optional<Clock::time_point> wakeAt() const;
 
-    void discard() { m_chunks.clear(); m_offset = 0; m_blocked = false; }
+    void discard()
+    {
+        m_chunks.clear();
+        m_offset = 0;
+        m_blocked = false;
+        m_waitForReader = false;
+    }
 
 private:
     std::size_t nextChunkSize();
+    void pushChunk(std::string_view bytes);
     void refillTokens(Clock::time_point now);
 
     int m_fd = -1;
@@ -71,6 +86,8 @@ private:
     Clock::time_point m_lastPieceAt {};
     bool m_blocked = false;
     Clock::time_point m_notBefore {};
+    std::function<bool()> m_readerTookAll; // set: cut after '>'
+    bool m_waitForReader = false;
 };
 
 } // namespace simdrive

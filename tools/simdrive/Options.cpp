@@ -18,6 +18,7 @@ constexpr FaultOption kFaultOptions[] = {
     {"--long-dump", DumpFault::Long},
     {"--empty-dump", DumpFault::Empty},
     {"--glue-prompt", DumpFault::GluedPrompt},
+    {"--blank-dump", DumpFault::BlankLine},
 };
 
 bool parseUnsigned(std::string_view text, std::uint64_t &out)
@@ -99,8 +100,11 @@ const char *usageText()
            "  --create SEED                   (re)create FILE with pseudo-random content\n"
            "  --cr-only                       end lines with CR instead of CR LF\n"
            "  --chunk N | random:MIN-MAX      split every output into writes of that size\n"
-           "  --seed S                        seed for random chunk sizes (default 1)\n"
-           "  --gap-us U                      pause between chunk writes (default 1500 when chunking)\n"
+           "  --split-at-gt                   also cut the output right after every '>', and send what\n"
+           "                                  follows only after the gap and once the reader took the '>'\n"
+           "  --seed S                        seed for random chunk sizes and status lines (default 1)\n"
+           "  --gap-us U                      pause between chunk writes (default 1500 when chunking\n"
+           "                                  or cutting)\n"
            "  --baud R                        pace output like a line at R bit/s\n"
            "  --latency-ms N                  hold each answer N ms before it goes out, like a USB\n"
            "                                  adapter's latency timer (16 on Linux by default, 1 at best)\n"
@@ -110,6 +114,17 @@ const char *usageText()
            "  --long-dump K[,K...]            K-th buffer display has eight data lines too many\n"
            "  --empty-dump K[,K...]           K-th buffer display has no data lines\n"
            "  --glue-prompt K[,K...]          K-th buffer display ends without a line end before the prompt\n"
+           "  --blank-dump K[,K...]           K-th buffer display has an empty line before its title\n"
+           "  --char-column                   every buffer display's last data line ends with two spaces and\n"
+           "                                  its 16 bytes as characters (0x20..0x7E as is, others '.')\n"
+           "  --no-echo                       received lines are not echoed\n"
+           "  --status-line P                 after the echo of a seeded P % (0..100) of the received lines,\n"
+           "                                  a status line \"LED:000000CE FAddr:<counter, 8 hex digits>\";\n"
+           "                                  every second one ends in \" R>W\"\n"
+           "  --echo-error K[,K...]           K-th data byte received (counted over all data modes) is heard\n"
+           "                                  with its lowest bit flipped: echoed and stored so\n"
+           "  --extra-prompt K[,K...]         the answer to the K-th item (counted as --stop-after does) ends\n"
+           "                                  with a line end and the prompt once more\n"
            "  --weak-sector T,H,S[,N]         reads of that sector (decimal numbers) fail with a disk error,\n"
            "                                  the first N of them or, without N, every one; repeatable\n"
            "  --corrupt-write T,H,S           a \"w\" of that sector (decimal numbers) stores byte 0x1F with its\n"
@@ -164,6 +179,30 @@ std::optional<Options> parseOptions(int argc, char **argv, std::string &error, b
             o.crOnly = true;
         } else if (name == "--trace") {
             o.trace = true;
+        } else if (name == "--split-at-gt") {
+            o.splitAtGt = true;
+        } else if (name == "--char-column") {
+            o.faults.charColumn = true;
+        } else if (name == "--no-echo") {
+            o.faults.noEcho = true;
+        } else if (name == "--status-line") {
+            if (!value(v))
+                return std::nullopt;
+            if (!parseUnsigned(v, n) || n > 100)
+                return bad(v);
+            o.faults.statusLinePercent = std::uint32_t(n);
+        } else if (name == "--echo-error" || name == "--extra-prompt") {
+            std::vector<std::uint64_t> numbers;
+            if (!value(v))
+                return std::nullopt;
+            if (!parseNumberList(v, numbers))
+                return bad(v);
+            for (std::uint64_t k : numbers) {
+                if (name == "--echo-error")
+                    o.faults.addEchoError(k);
+                else
+                    o.faults.addExtraPrompt(k);
+            }
         } else if (name == "--image") {
             if (!value(v))
                 return std::nullopt;
@@ -294,8 +333,8 @@ std::optional<Options> parseOptions(int argc, char **argv, std::string &error, b
         error = "--geometry and --create need --image FILE";
         return std::nullopt;
     }
-    const bool chunking = o.chunk.mode != ChunkPolicy::Mode::Whole;
-    o.gapUs = gapUs.value_or(chunking ? 1500 : 0);
+    const bool cutting = o.chunk.mode != ChunkPolicy::Mode::Whole || o.splitAtGt;
+    o.gapUs = gapUs.value_or(cutting ? 1500 : 0);
     return o;
 }
 

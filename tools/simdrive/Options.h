@@ -29,8 +29,9 @@ struct Options {
     std::optional<std::uint64_t> createSeed;
     bool crOnly = false;
     ChunkPolicy chunk;
+    bool splitAtGt = false; // also cut the output after every '>'
     std::uint64_t seed = 1;
-    long gapUs = 0; // resolved: 1500 when chunking unless given
+    long gapUs = 0; // resolved: 1500 when chunking or cutting unless given
     std::uint32_t baud = 0; // 0: no pacing
     std::uint32_t latencyMs = 0; // each answer held this long, like a USB adapter's latency timer
     FaultPlan faults;

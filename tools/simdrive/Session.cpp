@@ -43,6 +43,8 @@ Session::Session(const Options &options, PtyPair &pty, DriveConsole &console, in
       m_writer(options.chunk, options.seed, options.gapUs, options.baud, options.latencyMs), m_turnaround(turnaround)
 {
     m_writer.setFd(m_pty.master());
+    if (m_options.splitAtGt)
+        m_writer.cutAfterGt([this] { return m_pty.unreadBySlave() == 0; });
     if (m_options.hangupAfter && *m_options.hangupAfter == 0) {
         m_state = State::HangingUp;
         m_hangUpDeadline = Clock::now() + kHangUpPatience;

@@ -76,7 +76,7 @@ int main(int argc, char **argv)
     std::printf("%s\n", pty.slavePath().c_str());
     std::fflush(stdout);
 
-    DriveConsole console(image.get(), options->crOnly, options->faults);
+    DriveConsole console(image.get(), options->crOnly, options->faults, options->seed);
     console.setFloodBytes(options->floodBytes);
     Session session(*options, pty, console, rxLog,
                     options->turnaroundLogPath.empty() ? nullptr : &turnaround);
