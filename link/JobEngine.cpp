@@ -60,8 +60,9 @@ public:
 
     int JobMode() const override { return e.job_.JobMode; }
     bool AwaitsDump() const override { return e.job_.AwaitsDump(); }
-    void AnswerReceived(std::string_view raw) override { e.job_.Answer.Feed(raw); }
+    TDriveAnswer &Answer() override { return e.job_.Answer; }
     void Raspred() override { e.Prompt(); }
+    void StrayPrompt() override { e.Stray(); }
     void ShowReceived(std::string_view chunk) override { e.Log(chunk, false); }
 
 private:
@@ -197,7 +198,8 @@ void TJobEngine::Arm(const std::function<void(TJobState &)> &start, std::string 
     }
     bytesText_ = std::move(bytesText);
     Armed();
-    job_.Answer.Expect("/2");
+    job_.Answer.Check();
+    job_.Answer.Expect("/2", true); // the drive's answer tells whether it echoes
     try {
         Write("/2\r");
     } catch (...) {
@@ -226,7 +228,8 @@ void TJobEngine::ArmScript(std::vector<TScriptLine> lines, const std::string &fi
         LogLine("Script " + fileName + ": " + std::to_string(job_.ScriptLines.size()) + " lines; " + stopHint_
                 + " ends it");
     try {
-        job_.Answer.Expect(job_.ScriptLines.front().Text);
+        job_.Answer.Check();
+        job_.Answer.Expect(job_.ScriptLines.front().Text, true);
         ScriptFirstLine(job_, *host_);
     } catch (...) {
         job_.JobMode = 0;
@@ -254,10 +257,14 @@ void TJobEngine::Stop()
     if (job_.JobMode == 0)
         return;
     // Nothing is in flight while the job waits for the line or wakes the drive again.
-    if (silenceLogged_ || !link_.PortConnected() || paused_ || resumeStage_ != 0)
+    if (silenceLogged_ || !link_.PortConnected() || paused_ || resumeStage_ != 0) {
         StopJobNow(job_, *host_);
-    else
-        RequestStop(job_, *host_);
+        return;
+    }
+    // The line saying so waits for the end of the sector's progress line it would split.
+    deferLines_ = job_.JobMode == 1 || job_.JobMode == 2;
+    RequestStop(job_, *host_);
+    deferLines_ = false;
 }
 
 void TJobEngine::StopNow()
@@ -288,6 +295,11 @@ void TJobEngine::Tick(int silenceMs, int noGoodMs)
     if (job_.JobMode == 0 || silenceLogged_ || paused_
         || std::chrono::steady_clock::now() - lastPrompt_ < std::chrono::milliseconds(silenceMs))
         return;
+    // Out of step, the answer waited for may never come: the drive heard that line as another.
+    if (job_.OutOfStep && resumeStage_ == 0)
+        return StepBackNow("The drive has not answered " + QuotedLine(job_.Answer.Command()) + " for "
+                               + SecondsText(silenceMs) + " and may have heard it as another line",
+                           job_.Answer.Foreign(), false);
     silenceLogged_ = true;
     LogLine("The drive has not answered for " + SecondsText(silenceMs) + "; " + stopHint_ + " ends the job");
 }
@@ -319,9 +331,7 @@ void TJobEngine::ResumeJob()
     silenceLogged_ = false;
     lastPrompt_ = std::chrono::steady_clock::now();
     LogLine("Resumed: " + RewindToSectorStart(job_, replyText_));
-    resumeStage_ = 1;
-    job_.Answer.Expect({});
-    Write("\x1A");
+    Wake();
 }
 
 bool TJobEngine::JobPaused() const
@@ -436,6 +446,8 @@ void TJobEngine::Log(std::string_view text, bool tap)
     if (tap && tap_)
         tap_(text);
     Notify();
+    if (!lineOpen_)
+        LogHeldLines();
 }
 
 // The same, each line that begins in the text headed by the time it began.
@@ -461,12 +473,27 @@ void TJobEngine::LogTimed(std::string_view text, bool tap)
     if (tap && tap_)
         tap_(text);
     Notify();
+    if (!lineOpen_)
+        LogHeldLines();
 }
 
 // A whole line: it starts a line of its own when the log's last line is unfinished.
 void TJobEngine::LogLine(const std::string &text)
 {
+    if (deferLines_ && lineOpen_) {
+        heldLines_.push_back(text);
+        return;
+    }
+    LogHeldLines();
     Log((lineOpen_ ? "\r\n" : "") + text + "\r\n", true);
+}
+
+// Lines held for the end of a progress line, once it has ended or before anything that comes
+// after them.
+void TJobEngine::LogHeldLines()
+{
+    for (const std::string &line : std::exchange(heldLines_, {}))
+        Log((lineOpen_ ? "\r\n" : "") + line + "\r\n", true);
 }
 
 // A step that fails is shown once the step has returned; the log, and a session log with
@@ -477,6 +504,9 @@ void TJobEngine::Prompt()
         return; // an answer from before the line was lost, or from a drive not yet woken
     lastPrompt_ = std::chrono::steady_clock::now();
     silenceLogged_ = false;
+    if (job_.Answer.TakeNoEcho())
+        LogLine("The drive does not repeat the lines it is sent, so Korvane cannot check that its answers "
+                "belong to its commands");
     if (resumeStage_ == 1) {
         resumeStage_ = 2;
         job_.Answer.Expect("/2");
@@ -484,6 +514,8 @@ void TJobEngine::Prompt()
         return;
     }
     resumeStage_ = 0;
+    if (job_.OutOfStep)
+        return StepBackNow("Back in step", job_.Answer.Foreign(), false);
     const std::int32_t mode = job_.JobMode;
     try {
         ::Raspred(job_, replyText_, *host_);
@@ -493,6 +525,50 @@ void TJobEngine::Prompt()
             LogLine(WithFullStop(message).toStdString());
         PushBox(TLogSegment::TBox::Error, message);
     }
+}
+
+// A prompt before the echo of the item sent last: see transfer/Dispatcher.h. A script, and a
+// drive being woken, wait for their own answer.
+void TJobEngine::Stray()
+{
+    if (paused_ || resumeStage_ != 0 || (job_.JobMode != 1 && job_.JobMode != 2))
+        return;
+    const std::string line = job_.Answer.Foreign();
+    if (HeardWrong(job_, line))
+        return StepBackNow(HeardWrongText(job_, line), line, true);
+    if (const std::string note = NoteOutOfStep(job_, line); !note.empty())
+        LogLine(note);
+}
+
+void TJobEngine::StepBackNow(const std::string &why, const std::string &drivesLine, bool heardWrong)
+{
+    const TStepBack back = StepBack(job_, replyText_, why, drivesLine, heardWrong);
+    switch (back.What) {
+    case TStepBack::TWhat::Again:
+        LogLine(back.Text);
+        Wake();
+        break;
+    case TStepBack::TWhat::Pause:
+        paused_ = true;
+        resumeStage_ = 0;
+        LogLine(back.Text + "; the job goes on from the start of its sector once the port is connected again, and "
+                + stopHint_ + " ends it");
+        break;
+    case TStepBack::TWhat::Stop:
+        LogLine(WithFullStop(QString::fromStdString(back.Text)).toStdString());
+        PushBox(TLogSegment::TBox::Error, QString::fromStdString(back.Text));
+        break;
+    }
+}
+
+// The drive as Enter T and Start leave it: Ctrl-Z, then the level command; the prompt after
+// them runs the job's next step.
+void TJobEngine::Wake()
+{
+    resumeStage_ = 1;
+    lastPrompt_ = std::chrono::steady_clock::now();
+    job_.Answer.Expect({});
+    Write("\x1A");
 }
 
 // A job just armed has sent nothing, waited for nothing and lost no line yet.
@@ -511,6 +587,7 @@ void TJobEngine::ClearLogLocked()
     for (TLogSegment &segment : output_)
         segment.Log.clear();
     lineOpen_ = false;
+    heldLines_.clear();
     if (!sessionLog_.Cleared())
         SessionLogFailed();
 }
@@ -524,6 +601,7 @@ TLogSegment &TJobEngine::Open()
 
 void TJobEngine::PushBox(TLogSegment::TBox box, const QString &text)
 {
+    LogHeldLines();
     TLogSegment &segment = Open();
     segment.Box = box;
     segment.BoxText = text;

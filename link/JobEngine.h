@@ -167,7 +167,11 @@ private:
     void Log(std::string_view text, bool tap);
     void LogTimed(std::string_view text, bool tap);
     void LogLine(const std::string &text);
+    void LogHeldLines();
     void Prompt();
+    void Stray();
+    void StepBackNow(const std::string &why, const std::string &drivesLine, bool heardWrong);
+    void Wake();
     void Armed();
     void ClearLogLocked();
     TLogSegment &Open();
@@ -206,6 +210,8 @@ private:
 
     TLogDecoder decoder_;
     bool lineOpen_ = false; // the log's last line is not finished
+    bool deferLines_ = false; // a whole line now waits for the end of an unfinished one
+    std::vector<std::string> heldLines_;
     bool showTimes_ = false;
     std::deque<TLogSegment> output_;
     TSessionLog sessionLog_;

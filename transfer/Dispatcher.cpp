@@ -25,7 +25,11 @@ std::string StopFailedJob(TJobState &job, std::int32_t mode, const std::string &
     CloseTrackOutput(job);
     if (mode == 1)
         return ReadJobFailure(job, cause);
-    return cause + "; the write job stopped at " + WritePosition(job.CurTrack, job.HeadNo, job.CurSector);
+    // A sector's read back comes once the range has moved on past it: it names that sector.
+    const bool readingBack = job.JobStep >= 11 && job.JobStep <= 14;
+    return cause + "; the write job stopped at "
+           + WritePosition(readingBack ? job.VerifyTrack : job.CurTrack, job.HeadNo,
+                           readingBack ? job.VerifySector : job.CurSector);
 }
 
 // Passes a step's items on and remembers the line sent last, whose echo the answer begins with.
@@ -184,4 +188,69 @@ std::string RewindToSectorStart(TJobState &job, std::string &replyText)
     job.ByteIndex = 0;
     return again ? "the write job writes " + WritePosition(job.CurTrack, job.HeadNo, job.CurSector) + " again"
                  : "the write job goes on from " + WritePosition(job.CurTrack, job.HeadNo, job.CurSector);
+}
+
+namespace {
+
+// Times in a row a job steps back to one sector before it gives up on it.
+constexpr int kStepBacksAllowed = 3;
+
+bool IsHexPair(const std::string &text)
+{
+    auto digit = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
+    return text.size() == 2 && digit(text[0]) && digit(text[1]);
+}
+
+} // namespace
+
+bool HeardWrong(const TJobState &job, const std::string &drivesLine)
+{
+    // The item sent last was a data byte: a line feed or the closing carriage return is next.
+    return job.JobMode == 2 && (job.JobStep == 6 || job.JobStep == 7) && IsHexPair(drivesLine);
+}
+
+std::string HeardWrongText(const TJobState &job, const std::string &drivesLine)
+{
+    const std::int64_t index = std::int64_t{job.ByteIndex} - 2; // ByteIndex moved on past the byte sent
+    const std::int64_t offset = std::int64_t{job.DataOffset} + index;
+    const std::string sent = offset >= 0 && offset < static_cast<std::int64_t>(job.SourceData.size())
+                                 ? HexText(static_cast<unsigned char>(job.SourceData[static_cast<std::size_t>(offset)]), 2)
+                                 : std::string("?");
+    return "The drive heard byte " + HexText(static_cast<std::int32_t>(index), 3) + " of "
+           + WritePosition(job.CurTrack, job.HeadNo, job.CurSector) + " as " + drivesLine + ", not " + sent;
+}
+
+std::string NoteOutOfStep(TJobState &job, const std::string &drivesLine)
+{
+    if (job.OutOfStep)
+        return {};
+    job.OutOfStep = true;
+    return "Out of step: a prompt came " + (drivesLine.empty() ? std::string("with no answer pending")
+                                                                : "after " + QuotedLine(drivesLine))
+           + " before the drive repeated " + QuotedLine(job.Answer.Command())
+           + "; nothing is taken from the drive until it has answered that";
+}
+
+TStepBack StepBack(TJobState &job, std::string &replyText, const std::string &why, const std::string &drivesLine,
+                   bool heardWrong)
+{
+    const std::string back = RewindToSectorStart(job, replyText);
+    job.OutOfStep = false;
+    const bool verifying = job.JobMode == 2 && job.JobStep == 11;
+    const std::pair<std::int32_t, std::int32_t> at = verifying ? std::pair{job.VerifyTrack, job.VerifySector}
+                                                               : std::pair{job.CurTrack, job.CurSector};
+    job.StepBacks = at == job.StepBackAt ? job.StepBacks + 1 : 1;
+    job.StepBackAt = at;
+    if (job.StepBacks < kStepBacksAllowed)
+        return {TStepBack::TWhat::Again, why + "; " + back};
+    const std::string where = WritePosition(at.first, job.HeadNo, at.second);
+    if (heardWrong) {
+        job.JobMode = 0;
+        return {TStepBack::TWhat::Stop, why + ", the third time in a row the drive heard the data for " + where
+                                             + " wrong; the write job stopped with nothing written to that sector, "
+                                             + std::to_string(job.SectorsWritten) + " sectors written before it"};
+    }
+    return {TStepBack::TWhat::Pause, "Paused: the drive's answers at " + where + " were out of step "
+                                         + std::to_string(kStepBacksAllowed) + " times in a row; it last sent "
+                                         + (drivesLine.empty() ? std::string("a prompt alone") : QuotedLine(drivesLine))};
 }

@@ -25,3 +25,25 @@ void StopJobNow(TJobState &job, TJobHost &host);
 // partial answer; a write fills the drive's buffer from its start, and a write whose "w" the
 // drive had not answered yet is written again. Returns what the log says of it.
 std::string RewindToSectorStart(TJobState &job, std::string &replyText);
+
+// A prompt came before the drive repeated the job's item sent last: that prompt answers none of
+// the job's items. drivesLine is the last line the drive sent before it. A write's data byte that
+// the drive repeated as another value is in its buffer as that value: HeardWrong says so, and
+// the sector's buffer is filled again at once, since no other answer to that byte comes. Any
+// other such prompt puts the job out of step: it takes nothing from the drive until the drive
+// has answered the item sent last (the prompt after it), and then steps back. Returns what the
+// log says of it; empty when the job was out of step already.
+bool HeardWrong(const TJobState &job, const std::string &drivesLine);
+std::string NoteOutOfStep(TJobState &job, const std::string &drivesLine);
+
+// Back to the start of the sector the job is on, as after a lost line (RewindToSectorStart);
+// the drive is to be woken as then. Three times in a row on one sector is too many: a write
+// whose data the drive heard wrong ends (JobMode 0) with the box's text, nothing written to that
+// sector; any other job is to pause, the log saying what the drive sent.
+struct TStepBack {
+    enum class TWhat { Again, Pause, Stop } What = TWhat::Again;
+    std::string Text;
+};
+TStepBack StepBack(TJobState &job, std::string &replyText, const std::string &why, const std::string &drivesLine,
+                   bool heardWrong);
+std::string HeardWrongText(const TJobState &job, const std::string &drivesLine);

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -62,53 +63,114 @@ std::string HexToBytes(std::string_view text)
     return bytes;
 }
 
-std::string ExtractDumpHex(std::string_view reply, std::int32_t byteCount)
+namespace {
+
+constexpr std::size_t kRowPrefix = 7;      // characters before a row's digits, its line feed included
+constexpr std::size_t kRowBytes = 16;
+constexpr std::size_t kLinesBeforeData = 2; // the title and the column header
+
+bool IsDigit(char c)
 {
-    const std::int64_t wanted = 2 * static_cast<std::int64_t>(byteCount);
-    std::string digits;
-    if (wanted <= 0)
-        return digits;
-
-    std::size_t pos = std::string_view::npos;
-    for (int seen = 0; seen < 3; ++seen) {
-        pos = reply.find('\r', pos == std::string_view::npos ? 0 : pos + 1);
-        if (pos == std::string_view::npos)
-            return digits;
-    }
-
-    // Filled through a pointer into room made up front: the dump is a sector's worth of text.
-    // Each line's digits run from the window after its carriage return to the next one; a
-    // space is written and then written over.
-    const std::size_t room = static_cast<std::size_t>(std::min<std::int64_t>(wanted, static_cast<std::int64_t>(reply.size() - pos)));
-    digits.resize(room);
-    char *out = digits.data();
-    char *const full = out + room;
-    const char *next = reply.data() + pos;
-    const char *const end = reply.data() + reply.size();
-    while (next < end && out != full) {
-        if (*next == '\r') {
-            next += std::min<std::ptrdiff_t>(8, end - next); // inside the window nothing is examined, a carriage return included
-            continue;
-        }
-        const void *cr = std::memchr(next, '\r', std::size_t(end - next));
-        const char *const lineEnd = cr ? static_cast<const char *>(cr) : end;
-        for (; next != lineEnd && out != full; ++next) {
-            *out = *next;
-            out += *next != ' ';
-        }
-    }
-    digits.resize(static_cast<std::size_t>(out - digits.data()));
-    return digits;
+    return kDigits.value[static_cast<unsigned char>(c)] >= 0;
 }
 
-bool IsCompleteDump(std::string_view hex, std::int32_t byteCount)
+// The offset a row's prefix reads: its hexadecimal digits, a line feed and spaces before them, a
+// colon and spaces after them; -1 when it reads none.
+std::int64_t PrefixOffset(std::string_view prefix)
 {
-    if (byteCount < 0 || hex.size() != 2 * static_cast<std::size_t>(byteCount))
-        return false;
-    std::int8_t any = 0; // the sign bit of a non-digit's entry survives the OR
-    for (const char c : hex)
-        any |= kDigits.value[static_cast<unsigned char>(c)];
-    return any >= 0;
+    std::size_t at = prefix.find_first_not_of("\n ");
+    std::int64_t offset = 0;
+    std::size_t digits = 0;
+    for (; at < prefix.size() && IsDigit(prefix[at]) && digits < 15; ++at, ++digits)
+        offset = offset * 16 + Nibble(prefix[at]);
+    if (digits == 0 || prefix.find_first_not_of(": ", at) != std::string_view::npos)
+        return -1;
+    return offset;
+}
+
+std::string RowProblem(std::size_t row, const char *what)
+{
+    return "row " + std::to_string(row + 1) + " " + what;
+}
+
+// The digits of one row after its prefix: wanted of them into out. last: what follows them is
+// not examined.
+std::string ReadRow(std::string_view digits, std::size_t row, std::size_t wanted, bool last, char *out)
+{
+    std::size_t got = 0, at = 0;
+    for (; at < digits.size() && got < wanted; ++at) {
+        const char c = digits[at];
+        if (c == ' ')
+            continue;
+        if (!IsDigit(c))
+            return RowProblem(row, "holds a character that is no digit");
+        out[got++] = c;
+    }
+    if (got < wanted)
+        return RowProblem(row, wanted == 2 * kRowBytes ? "has fewer than 16 bytes" : "is short");
+    if (last)
+        return {};
+    const std::string_view rest = digits.substr(at);
+    const std::size_t text = rest.find_first_not_of(' ');
+    if (text == std::string_view::npos || text >= 2) // nothing more, or a column of characters
+        return {};
+    return RowProblem(row, IsDigit(rest[text]) ? "has more than 16 bytes" : "has text right after its bytes");
+}
+
+std::string LinesText(std::size_t n, const char *which)
+{
+    return (n == 1 ? std::string("a line ") : std::to_string(n) + " lines ") + which + " before the data";
+}
+
+} // namespace
+
+std::string ReadDump(std::string_view answer, std::int32_t byteCount, std::string &bytes)
+{
+    bytes.clear();
+    if (byteCount <= 0)
+        return {};
+    // Lines end at a carriage return; the last piece is the prompt's own line, never a row.
+    std::vector<std::string_view> lines;
+    lines.reserve(40);
+    for (std::size_t from = 0;;) {
+        const std::size_t cr = answer.find('\r', from);
+        if (cr == std::string_view::npos)
+            break;
+        lines.push_back(answer.substr(from, cr - from));
+        from = cr + 1;
+    }
+    const std::size_t rows = (static_cast<std::size_t>(byteCount) + kRowBytes - 1) / kRowBytes;
+
+    std::size_t first = kLinesBeforeData;
+    bool offsets = false;
+    for (std::size_t i = 0; i < lines.size() && !offsets; ++i)
+        if (PrefixOffset(lines[i].substr(0, kRowPrefix)) == 0) {
+            first = i;
+            offsets = true;
+        }
+    if (first > kLinesBeforeData)
+        return LinesText(first - kLinesBeforeData, "more");
+    if (first < kLinesBeforeData)
+        return LinesText(kLinesBeforeData - first, "less");
+    if (lines.size() < first + rows)
+        return lines.size() <= first ? "no data row" : "the dump ends after " + std::to_string(lines.size() - first) + " rows";
+    // Without offsets nothing tells a row from a line more: the rows must end the dump.
+    if (!offsets && lines.size() > first + rows)
+        return "a line more than the dump's rows";
+
+    std::string digits(2 * static_cast<std::size_t>(byteCount), '0');
+    for (std::size_t row = 0; row < rows; ++row) {
+        const std::string_view line = lines[first + row];
+        if (offsets && PrefixOffset(line.substr(0, kRowPrefix)) != static_cast<std::int64_t>(row * kRowBytes))
+            return RowProblem(row, "has its offset out of order");
+        const std::size_t wanted = std::min(2 * kRowBytes, digits.size() - row * 2 * kRowBytes);
+        const std::string_view data = line.size() > kRowPrefix ? line.substr(kRowPrefix) : std::string_view();
+        if (std::string problem = ReadRow(data, row, wanted, row + 1 == rows, digits.data() + row * 2 * kRowBytes);
+            !problem.empty())
+            return problem;
+    }
+    bytes = HexToBytes(digits);
+    return {};
 }
 
 std::string HexText(std::int32_t value, int width)

@@ -14,13 +14,15 @@ std::int32_t HexToInt(std::string_view text);
 // One byte per pair of characters, each pair read with HexToInt; an odd last character is dropped.
 std::string HexToBytes(std::string_view text);
 
-// The digit characters of one sector's dump in the drive's reply: from the third carriage
-// return on, the 7 characters after each carriage return are passed over, spaces are passed
-// over, everything else is collected, until 2 * byteCount characters are held.
-std::string ExtractDumpHex(std::string_view reply, std::int32_t byteCount);
-
-// True when text is exactly 2 * byteCount upper-case hexadecimal digits: a complete dump.
-bool IsCompleteDump(std::string_view hex, std::int32_t byteCount);
+// One sector's bytes from the drive's answer to a buffer display, its echo aside. The layout is
+// checked, not assumed: the title line and the column header, then one data row per 16 bytes,
+// each a 7-character prefix (counted from the character after the carriage return before it: a
+// line feed and an offset column, say) and 16 pairs of upper-case hexadecimal digits, spaces
+// between them. Where the drive prints an offset column (the first row's prefix reads 0), each
+// row's offset counts on by 16. After the last wanted digit nothing is examined; after an earlier
+// row's 16 pairs only spaces may follow, or a column of characters two spaces on. Returns what
+// is wrong in a few words ("a line more before the data"), empty when bytes holds the sector.
+std::string ReadDump(std::string_view answer, std::int32_t byteCount, std::string &bytes);
 
 // Upper-case hexadecimal, zero-padded to at least width digits; a negative value is written
 // as its 32-bit two's complement (-1 is FFFFFFFF).

@@ -105,6 +105,12 @@ struct TJobState {
     // Script: the lines sent one per prompt; ScriptNext is how many have gone out.
     std::vector<TScriptLine> ScriptLines;
     std::size_t ScriptNext = 0;
+    // A prompt came that answers none of the job's items: nothing is taken from the answers until
+    // the drive has answered the item sent last, and then the job goes back to the start of its
+    // sector. StepBacks counts the times in a row the job went back to the sector StepBackAt.
+    bool OutOfStep = false;
+    int StepBacks = 0;
+    std::pair<std::int32_t, std::int32_t> StepBackAt{0, -1};
     // The user asked the job to stop at its next safe point.
     bool StopRequested = false;
 };

@@ -275,7 +275,7 @@ void StopRead(TJobState &job, TJobHost &host)
     host.AppendLogLine("Read stopped: " + std::to_string(job.SectorsStored) + " sectors stored");
 }
 
-// A dump that is not exactly the sector's digits is a bad sector, and so is one the drive
+// A dump whose layout does not hold (ReadDump) is a bad sector, and so is one the drive
 // answered with an error line: a dump shown after a failed seek or read is the buffer's old
 // contents. Its place in the file is kept with zero bytes, so every later sector stays at its
 // offset, and the log says so. The sector goes to the writer and the next seek out at once; the
@@ -284,23 +284,25 @@ void StopRead(TJobState &job, TJobHost &host)
 void Store(TJobState &job, std::string &replyText, TJobHost &host)
 {
     const std::int32_t bytes = StrToInt(host.BytesText());
-    const std::string hex = ExtractDumpHex(replyText, bytes);
-    const bool good = job.SectorError.empty() && IsCompleteDump(hex, bytes);
+    std::string data;
+    const std::string problem = job.SectorError.empty() ? ReadDump(replyText, bytes, data) : std::string();
+    const bool good = job.SectorError.empty() && problem.empty();
+    if (!good)
+        data.assign(static_cast<std::size_t>(std::max(bytes, 0)), '\0');
     const std::int32_t sector = Wrap(std::int64_t{job.CurSector} - 1); // the one whose read went out last
-    StoreSector(job, sector,
-                good ? HexToBytes(hex) : std::string(static_cast<std::size_t>(std::max(bytes, 0)), '\0'),
-                good ? TSectorMap::kGood : TSectorMap::kBad);
+    StoreSector(job, sector, std::move(data), good ? TSectorMap::kGood : TSectorMap::kBad);
     if (job.RetryPass == 0) // a pass over bad sectors stores no new ones
         job.SectorsStored = Wrap(std::int64_t{job.SectorsStored} + 1);
 
     job.SectorsLeft = Wrap(std::int64_t{job.SectorsLeft} - 1);
     job.JobStep = 1;
+    job.StepBacks = 0;
     if (!good)
         ++job.BadSectors;
     else
         job.LastGood = std::chrono::steady_clock::now();
     const std::string verdict = good                     ? std::string("Ok\r\n")
-                                : job.SectorError.empty() ? std::string("Bad\r\n")
+                                : job.SectorError.empty() ? "Bad (" + problem + ")\r\n"
                                                           : "Bad " + job.SectorError + "\r\n";
     job.SectorError.clear();
     NoteSectorTime(job, sector, verdict, host);

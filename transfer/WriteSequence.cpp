@@ -42,6 +42,7 @@ void FinishSector(TJobState &job, TJobHost &host)
     job.VerifyTrack = job.CurTrack;
     job.VerifySector = job.CurSector;
     job.VerifyOffset = job.DataOffset;
+    job.StepBacks = 0; // every byte of the sector was heard as sent
     NextSector(job);
     host.AppendLog("Ok\r\n");
     // After the last sector the job waits for the drive's answer to its "w": only a write the
@@ -55,10 +56,9 @@ std::string CompareWithSource(const TJobState &job, const std::string &replyText
 {
     if (!job.SectorError.empty())
         return "the drive answered \"" + job.SectorError + "\"";
-    const std::string hex = ExtractDumpHex(replyText, job.ByteCount);
-    if (!IsCompleteDump(hex, job.ByteCount))
-        return "the drive's display of the sector is garbled or short";
-    const std::string bytes = HexToBytes(hex);
+    std::string bytes;
+    if (const std::string problem = ReadDump(replyText, job.ByteCount, bytes); !problem.empty())
+        return "the drive's display of the sector does not read (" + problem + ")";
     for (std::int32_t i = 0; i < job.ByteCount; ++i) {
         const auto held = static_cast<unsigned char>(bytes[static_cast<std::size_t>(i)]);
         const auto source = static_cast<unsigned char>(job.SourceData[static_cast<std::size_t>(std::int64_t{offset} + i)]);

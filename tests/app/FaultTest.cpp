@@ -230,7 +230,7 @@ TEST_F(Faults, BadDumpsOfEveryKindAreReportedAndGoodOnesExact)
     };
     const Case cases[] = {
         {"--corrupt-dump", false}, {"--garble-dump", false}, {"--short-dump", false},
-        {"--empty-dump", false},   {"--long-dump", true},    {"--glue-prompt", true},
+        {"--empty-dump", false},   {"--long-dump", true},    {"--blank-dump", false},
     };
     QStringList faults;
     for (int k = 0; k < int(std::size(cases)); ++k)
@@ -252,7 +252,7 @@ TEST_F(Faults, BadDumpsOfEveryKindAreReportedAndGoodOnesExact)
         for (int s = 0; s < 12; ++s) {
             const bool good = s % 2 == 0 || cases[s / 2].good;
             bad += !good;
-            EXPECT_TRUE(log[s].endsWith(good ? "..Ok" : "..Bad")) << s << ": " << log[s].toStdString();
+            EXPECT_TRUE(good ? log[s].endsWith("..Ok") : log[s].contains("..Bad (")) << s << ": " << log[s].toStdString();
             expected += good ? Sectors(0, s, 1) : QByteArray(512, '\0');
         }
         EXPECT_EQ(ReadFile("00_0000.trk"), expected);

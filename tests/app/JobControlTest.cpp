@@ -196,13 +196,13 @@ TEST_F(JobControl, StopEndsAReadOnceTheSectorBeingReadIsStored)
     const qsizetype sent = drive.received().size();
     Pump(300);
 
-    // The job goes on while the click travels: where the stop came in is where the log has its
-    // line. The sector then on its way is stored once its read command has gone out (a dot).
+    // The job goes on while the click travels; the sector then on its way is stored, and the
+    // log's line saying so waits for that sector's progress line to end rather than split it.
     const QString atStop = LogText(*window).section(QStringLiteral("Stopping:"), 0, 0);
-    const int stored = int(Count(atStop, "Ok\n"));
-    const bool inFlight = atStop.section(QLatin1Char('\n'), -2).contains(QLatin1Char('.'));
-    EXPECT_GE(stored, 2);
-    const int expected = stored + (inFlight ? 1 : 0);
+    const int expected = int(Count(atStop, "Ok\n"));
+    EXPECT_GE(expected, 2);
+    const QString last = atStop.section(QLatin1Char('\n'), -2, -2);
+    EXPECT_TRUE(last.endsWith("..Ok") || !last.contains('.')) << "no read split: " << atStop.toStdString();
     EXPECT_TRUE(answerer.boxes.empty());
     EXPECT_EQ(window->JobNow().SectorsStored, expected);
     EXPECT_EQ(drive.received().size(), sent) << "nothing is sent after the stop";

@@ -125,7 +125,10 @@ TEST_F(ReadJob, BadDumpsAreReportedAndKeepEverySectorAtItsOffset)
     const QStringList lines = LogText(*window).split('\n');
     ASSERT_GE(lines.size(), 6);
     for (int s = 0; s < 5; ++s)
-        EXPECT_TRUE(lines[s].endsWith(s == 1 || s == 3 ? "..Bad" : "..Ok")) << lines[s].toStdString();
+        EXPECT_TRUE(lines[s].endsWith(s == 1   ? "..Bad (row 26 holds a character that is no digit)"
+                                      : s == 3 ? "..Bad (the dump ends after 16 rows)"
+                                               : "..Ok"))
+            << lines[s].toStdString();
 
     QByteArray expected;
     for (int s = 0; s < 5; ++s)

@@ -63,32 +63,49 @@ protected:
 
 } // namespace
 
-// The drive stores byte 1F of track 0 sector 2 with its lowest bit flipped: the read back finds
-// it, the job stops with the sector, offset and both values named, and nothing is written after.
+// The drive stores byte 1F of a sector with its lowest bit flipped: the read back finds it, the
+// job stops with the sector, offset and both values named, and nothing is written after; the
+// range's last sector is named as any other, not the one past the range.
 TEST_F(WriteOptions, VerifyStopsAtASectorTheDriveStoredWrong)
 {
-    SimDrive drive(DriveArgs({"--corrupt-write", "0,0,2"}));
-    auto window = MakeWindow(drive.portPath());
-    TModalAnswerer answerer;
-    SetWriteOptions(*window, true, false);
-    const QByteArray data = MakeRandomBytes(8 * 512, 21);
-    const QString box = Write(drive, *window, answerer, data);
+    struct Case {
+        int track, sector;
+        const char *where, *lastWrite;
+        QStringList writes;
+    };
+    const Case cases[] = {
+        {0, 2, "track 00000 head 0 sector 002", "w,002,1\rs00000,0\rr,002,1\rB0,0\r", {"w,000,1", "w,001,1", "w,002,1"}},
+        {1, 3, "track 00001 head 0 sector 003", "w,003,1\rs00001,0\rr,003,1\rB0,0\r",
+         {"w,000,1", "w,001,1", "w,002,1", "w,003,1", "w,000,1", "w,001,1", "w,002,1", "w,003,1"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.where);
+        WriteFile(imagePath_, image_);
+        SimDrive drive(DriveArgs({"--corrupt-write", QString("%1,0,%2").arg(c.track).arg(c.sector)}));
+        auto window = MakeWindow(drive.portPath());
+        TModalAnswerer answerer;
+        SetWriteOptions(*window, true, false);
+        const QByteArray data = MakeRandomBytes(8 * 512, 21);
+        const QString box = Write(drive, *window, answerer, data);
 
-    ASSERT_EQ(answerer.writeQuestions.size(), 1u);
-    EXPECT_TRUE(answerer.writeQuestions[0].text.contains("Each sector is read back and compared once it is written"));
-    const auto source = static_cast<unsigned char>(data[2 * 512 + 0x1F]);
-    const QString hex = QString("%1").arg(source, 2, 16, QChar('0')).toUpper();
-    const QString held = QString("%1").arg(source ^ 1, 2, 16, QChar('0')).toUpper();
-    EXPECT_EQ(box, "Verify failed at track 00000 head 0 sector 002: byte 01F is " + held + " on the drive, " + hex
-                       + " in the source; the write job stopped at track 00000 head 0 sector 003.");
-    const QByteArray received = drive.received();
-    EXPECT_TRUE(received.endsWith("w,002,1\rs00000,0\rr,002,1\rB0,0\r")) << received.right(80).toStdString();
-    EXPECT_EQ(WriteCommands(received), QStringList({"w,000,1", "w,001,1", "w,002,1"}));
+        ASSERT_EQ(answerer.writeQuestions.size(), 1u);
+        EXPECT_TRUE(answerer.writeQuestions[0].text.contains("Each sector is read back and compared once it is written"));
+        const int at = (c.track * 4 + c.sector) * 512 + 0x1F;
+        const auto source = static_cast<unsigned char>(data[at]);
+        const QString hex = QString("%1").arg(source, 2, 16, QChar('0')).toUpper();
+        const QString held = QString("%1").arg(source ^ 1, 2, 16, QChar('0')).toUpper();
+        EXPECT_EQ(box, QString("Verify failed at ") + c.where + ": byte 01F is " + held + " on the drive, " + hex
+                           + " in the source; the write job stopped at " + c.where + ".");
+        const QByteArray received = drive.received();
+        EXPECT_TRUE(received.endsWith(c.lastWrite)) << received.right(80).toStdString();
+        EXPECT_EQ(WriteCommands(received), c.writes);
 
-    QByteArray expected = image_;
-    expected.replace(0, 3 * 512, data.left(3 * 512));
-    expected[2 * 512 + 0x1F] = char(source ^ 1);
-    EXPECT_EQ(ReadFile(imagePath_), expected);
+        QByteArray expected = image_;
+        const int written = (c.track * 4 + c.sector + 1) * 512;
+        expected.replace(0, written, data.left(written));
+        expected[at] = char(source ^ 1);
+        EXPECT_EQ(ReadFile(imagePath_), expected);
+    }
 }
 
 TEST_F(WriteOptions, VerifiedWriteIsAGoodWriteAndCountsTheSectors)

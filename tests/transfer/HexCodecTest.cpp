@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 using namespace std::string_literals;
 
@@ -49,43 +51,108 @@ TEST(HexCodec, HexToBytesPairsDigitsAndDropsAnOddLastOne)
         EXPECT_EQ(HexToBytes(c.text), c.bytes) << c.text;
 }
 
-// The worked example: echo, two header lines, then dump lines whose 7-character prefix is the
-// line feed and an offset column.
-const std::string kExampleReply = "B0,0\r\nBuffer 0\r\nOffs 00 01 02 03\r\n0000: AB CD\r\n0002: EF 01\r\n2>";
+namespace {
 
-TEST(HexCodec, ExtractDumpHexFollowsTheSkipWindowFromTheThirdCarriageReturn)
+// A sector's display as the drive answers it, its echo aside: the title, the column header and
+// 32 rows of an offset column and 16 pairs each. Each edit changes one row's or line's text.
+struct TDumpText {
+    std::string eol = "\r\n";
+    std::vector<std::string> lines; // without their line ends; a row's prefix without its line feed
+
+    explicit TDumpText(const std::string &sector, std::string eolIn = "\r\n", bool offsets = true) : eol(std::move(eolIn))
+    {
+        lines = {"Buffer0,0", "Offs   00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F"};
+        const int width = eol.size() == 2 ? 5 : 6;
+        for (int row = 0; row < 32; ++row) {
+            std::string line = offsets ? HexText(row * 16, width) + ":" : std::string(width + 1, ' ');
+            for (int i = 0; i < 16; ++i)
+                line += " " + HexText(static_cast<unsigned char>(sector[row * 16 + i]), 2);
+            lines.push_back(line);
+        }
+    }
+    std::string &Row(int row) { return lines[2 + row]; }
+    std::string Text() const
+    {
+        std::string text = eol.substr(1); // the echo's line feed
+        for (const std::string &line : lines)
+            text += line + eol;
+        return text + "2"; // the prompt's line, its '>' aside
+    }
+};
+
+std::string TestSector()
 {
-    struct Case {
-        const char *name;
-        std::string reply;
-        std::int32_t bytes;
-        std::string digits;
-    };
-    const Case cases[] = {
-        {"worked example", kExampleReply, 4, "ABCDEF01"},
-        {"line 5 missing: window covers LF and prompt", "B0,0\r\nBuffer 0\r\nOffs 00 01 02 03\r\n0000: AB CD\r\n2>", 4, "ABCD"},
-        {"empty reply", "", 4, ""},
-        {"two carriage returns", "B0,0\r\nBuffer 0\r\nAB CD", 4, ""},
-        {"third CR is the last character", "a\rb\rc\r", 4, ""},
-        {"short dump gives an odd count", "a\rb\rc\r\n0000: AB C", 4, "ABC"},
-        {"more digits than wanted", kExampleReply, 2, "ABCD"},
-        {"CR inside the window does not restart it", "a\rb\rc\r\n00\r00: AB CD", 2, "ABCD"},
-        {"non-digits are collected", "a\rb\rc\r\n0000: ab\n>", 4, "ab\n>"},
-        {"window one off collects the prefix end", "a\rb\rc\r\n\n00000: AB CD", 2, ":ABC"},
-        {"CR-only lines with a 7-character prefix", "B0,0\rBuffer 0\rOffs\r000000:AB CD\r000002:EF 01\r2>", 4, "ABCDEF01"},
-        {"no bytes wanted", kExampleReply, 0, ""},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(ExtractDumpHex(c.reply, c.bytes), c.digits) << c.name;
+    std::string sector;
+    for (int i = 0; i < 512; ++i)
+        sector += static_cast<char>((i * 151 + 7) & 0xFF); // 0, CR, LF, 26 and '>' among them
+    return sector;
 }
 
-TEST(HexCodec, IsCompleteDumpWantsExactlyTheSectorsUpperCaseDigits)
+} // namespace
+
+TEST(HexCodec, ReadDumpChecksTheLayoutAndSaysWhatIsWrong)
 {
-    EXPECT_TRUE(IsCompleteDump("ABCDEF01", 4));
-    EXPECT_FALSE(IsCompleteDump("ABCDEF0", 4));
-    EXPECT_FALSE(IsCompleteDump("ABCDEF0a", 4));
-    EXPECT_FALSE(IsCompleteDump("ABCDEF:1", 4));
-    EXPECT_FALSE(IsCompleteDump("", 4));
+    const std::string sector = TestSector();
+    struct Case {
+        const char *name;
+        std::function<void(TDumpText &)> edit;
+        std::string problem; // empty: the sector is read
+    };
+    const Case cases[] = {
+        {"as the drive shows it", [](TDumpText &) {}, ""},
+        {"a column of characters after the last row",
+         [](TDumpText &d) { d.Row(31) += "  ..>..\x0D..A>..B.."; }, ""},
+        {"a column of characters on every row", [](TDumpText &d) { for (int r = 0; r < 32; ++r) d.Row(r) += "  >>>>"; }, ""},
+        {"rows beyond the sector's", [](TDumpText &d) { d.lines.push_back("00200: 00 11"); }, ""},
+        {"spaces between the digits of a pair", [](TDumpText &d) { d.Row(4).insert(d.Row(4).find(' ') + 2, "  "); }, ""},
+        {"a status line after the echo",
+         [](TDumpText &d) { d.lines.insert(d.lines.begin(), "LED:000000CE FAddr:0024A5F1"); }, "a line more before the data"},
+        {"a blank line before the title", [](TDumpText &d) { d.lines.insert(d.lines.begin(), ""); }, "a line more before the data"},
+        {"two lines more", [](TDumpText &d) { d.lines.insert(d.lines.begin(), 2, "x"); }, "2 lines more before the data"},
+        {"no title", [](TDumpText &d) { d.lines.erase(d.lines.begin()); }, "a line less before the data"},
+        {"half the rows", [](TDumpText &d) { d.lines.resize(18); }, "the dump ends after 16 rows"},
+        {"no row", [](TDumpText &d) { d.lines.resize(2); }, "no data row"},
+        {"a row of 15 pairs", [](TDumpText &d) { d.Row(4).resize(d.Row(4).size() - 3); }, "row 5 has fewer than 16 bytes"},
+        {"a row of 17 pairs", [](TDumpText &d) { d.Row(4) += " 00"; }, "row 5 has more than 16 bytes"},
+        {"text right after a row", [](TDumpText &d) { d.Row(4) += "x"; }, "row 5 has text right after its bytes"},
+        {"a lower-case digit", [](TDumpText &d) { d.Row(2)[8] = 'a'; }, "row 3 holds a character that is no digit"},
+        {"a status line among the rows",
+         [](TDumpText &d) { d.lines.insert(d.lines.begin() + 8, "LED:000000CE FAddr:0024A5F1"); },
+         "row 7 has its offset out of order"},
+        {"a row twice", [](TDumpText &d) { d.lines.insert(d.lines.begin() + 8, d.Row(5)); }, "row 7 has its offset out of order"},
+    };
+    for (const std::string eol : {"\r\n", "\r"})
+        for (const Case &c : cases) {
+            TDumpText dump(sector, eol);
+            c.edit(dump);
+            std::string bytes = "old";
+            EXPECT_EQ(ReadDump(dump.Text(), 512, bytes), c.problem) << c.name << (eol.size() == 1 ? ", CR only" : "");
+            EXPECT_EQ(bytes, c.problem.empty() ? sector : std::string()) << c.name;
+        }
+}
+
+// Without an offset column nothing tells a row from a line more, so the rows must end the dump.
+TEST(HexCodec, ReadDumpWithoutOffsetsWantsTheRowsToEndTheDump)
+{
+    const std::string sector = TestSector();
+    TDumpText plain(sector, "\r\n", false);
+    std::string bytes;
+    EXPECT_EQ(ReadDump(plain.Text(), 512, bytes), "");
+    EXPECT_EQ(bytes, sector);
+    plain.lines.insert(plain.lines.begin(), "LED:000000CE FAddr:0024A5F1");
+    EXPECT_EQ(ReadDump(plain.Text(), 512, bytes), "a line more than the dump's rows");
+}
+
+TEST(HexCodec, ReadDumpOfFewerBytesReadsTheFirstRowsOnly)
+{
+    const std::string sector = TestSector();
+    TDumpText dump(sector);
+    dump.Row(1) += " trailing row text is not examined after the last wanted digit";
+    std::string bytes;
+    EXPECT_EQ(ReadDump(dump.Text(), 20, bytes), "");
+    EXPECT_EQ(bytes, sector.substr(0, 20));
+    EXPECT_EQ(ReadDump(dump.Text(), 0, bytes), "");
+    EXPECT_EQ(bytes, "");
 }
 
 TEST(HexCodec, HexTextPadsAndWritesNegativesAsTwosComplement)

@@ -36,17 +36,18 @@ struct TReadHost : TJobHost {
     }
 };
 
-// The drive's answer to the buffer display for a sector of these bytes.
+// The drive's answer to the buffer display for a sector of these bytes, as the receive rules
+// keep it: after the echo's carriage return, up to the prompt's '>'.
 inline std::string Dump(const std::string &sector)
 {
-    std::string text = "B0,0\r\nBuffer0,0\r\nOffs   00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F\r\n";
+    std::string text = "\nBuffer0,0\r\nOffs   00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F\r\n";
     for (int line = 0; line < 32; ++line) {
         text += HexText(line * 16, 5) + ":";
         for (int i = 0; i < 16; ++i)
             text += " " + HexText(static_cast<unsigned char>(sector[line * 16 + i]), 2);
         text += "\r\n";
     }
-    return text + "2>";
+    return text + "2";
 }
 
 // 512 bytes that differ from sector to sector.

@@ -27,8 +27,10 @@ struct Host : TJobHost, TReceiveTarget {
     void ShowMessage(const std::string &) override {}
     int JobMode() const override { return job.JobMode; }
     bool AwaitsDump() const override { return job.AwaitsDump(); }
-    void AnswerReceived(std::string_view raw) override { job.Answer.Feed(raw); }
+    TDriveAnswer &Answer() override { return job.Answer; }
     void Raspred() override { ::Raspred(job, reply, *this); }
+    void StrayPrompt() override { ++strays; }
+    int strays = 0;
     void ShowReceived(std::string_view) override {}
 };
 
@@ -93,6 +95,7 @@ TEST(SplitEverywhere, EverySplitOfTheAnswerStoresTheSameSector)
             // The read of sector 0 and the display command have just gone out.
             host.job.CurSector = 1;
             host.job.JobStep = 4;
+            host.job.Answer.Expect("B0,0");
             TReceiveRules rules;
             rules.Receive(answer.substr(0, split), true, host.reply, host);
             rules.Receive(answer.substr(split), true, host.reply, host);
@@ -106,23 +109,26 @@ TEST(SplitEverywhere, EverySplitOfTheAnswerStoresTheSameSector)
     }
 }
 
-// The same answer after a refused read: the buffer it shows is stale, wherever the chunks end.
+// The read refused, then the display of the buffer's stale contents, wherever the chunks end.
 TEST(SplitEverywhere, AnErrorLineMakesTheSectorBadWhereverTheAnswerIsSplit)
 {
     const TCaseFolder folder;
     const std::string sector(512, 'A');
     const TJobPlan plan = PlanRead({"0", "0", "0", "0", "1", "512", "0"});
-    const std::string answer = "Error: no seek\r\n" + Dump(sector, "\r\n");
+    const std::string answer = "r,000,1\r\nError: no seek\r\n2>" + Dump(sector, "\r\n");
     for (std::size_t split = 0; split <= answer.size(); ++split) {
         Host host;
         StartRead(host.job, plan);
-        host.job.CurSector = 1;
-        host.job.JobStep = 4;
-        host.job.Answer.Expect("B0,0");
+        host.job.CurSector = 0;
+        host.job.JobStep = 2;
+        host.job.Answer.Expect("s00000,0");
+        host.Raspred(); // the seek answered: the read goes out
         TReceiveRules rules;
+        host.log.clear();
         rules.Receive(answer.substr(0, split), true, host.reply, host);
         rules.Receive(answer.substr(split), true, host.reply, host);
-        ASSERT_EQ(host.log.substr(0, 20), "Bad Error: no seek\r\n") << "split " << split;
+        ASSERT_EQ(host.log.substr(0, 21), ".Bad Error: no seek\r\n") << "split " << split;
+        ASSERT_EQ(host.strays, 0);
         ASSERT_EQ(host.job.BadSectors, 1);
         EndJob(host.job); // the files are final once the writer is done
         ASSERT_EQ(FileBytes("00_0000.trk"), std::string(512, '\0')) << "split " << split;
