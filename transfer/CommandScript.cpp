@@ -1,5 +1,7 @@
 #include "transfer/CommandScript.h"
 
+#include "transfer/DriveAnswer.h"
+
 #include <cerrno>
 #include <fstream>
 #include <iterator>
@@ -26,15 +28,21 @@ std::vector<TScriptLine> ParseScript(std::string_view fileBytes)
     std::vector<TScriptLine> lines;
     int number = 0;
     while (!fileBytes.empty()) {
-        const std::size_t end = fileBytes.find('\n');
+        const std::size_t end = fileBytes.find_first_of("\r\n");
         std::string_view line = fileBytes.substr(0, end);
-        fileBytes.remove_prefix(end == std::string_view::npos ? fileBytes.size() : end + 1);
+        std::size_t next = end == std::string_view::npos ? fileBytes.size() : end + 1;
+        if (end != std::string_view::npos && fileBytes[end] == '\r' && next < fileBytes.size() && fileBytes[next] == '\n')
+            ++next; // CR LF ends one line
+        fileBytes.remove_prefix(next);
         ++number;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
         const std::size_t first = line.find_first_not_of(" \t");
         if (first == std::string_view::npos || line[first] == '#')
             continue;
+        // The drive would take a control character as part of the line, or as a key of its own.
+        for (const char c : line)
+            if ((static_cast<unsigned char>(c) < 32 && c != '\t') || c == 127)
+                throw std::runtime_error("Line " + std::to_string(number) + " of the script, " + QuotedLine(line)
+                                         + ", holds a control character; nothing was sent");
         TScriptLine entry;
         entry.LineNumber = number;
         if (line.front() == '-') {

@@ -11,8 +11,8 @@
 
 // A script's file, a line at a time: blank lines and lines whose first character (spaces
 // aside) is '#' are skipped; a line that begins with '-' is sent without it, and the drive
-// refusing it does not stop the script. A line ends at a line feed, a carriage return before
-// it dropped.
+// refusing it does not stop the script. A line ends at a carriage return, a line feed, or both.
+// Raises std::runtime_error naming a line to send that holds a control character (tab aside).
 std::vector<TScriptLine> ParseScript(std::string_view fileBytes);
 // The file's lines, read as ParseScript reads them. Raises std::runtime_error naming the script
 // as shownName spells it, and why it could not be read.

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
+using namespace std::string_literals;
+
 namespace {
 
 struct TParseCase {
@@ -48,9 +50,31 @@ TEST(CommandScript, ParsesLinesSkippingBlanksAndComments)
         {"a last line without its line break", "/2\n/1", {{"/2", false, 1}, {"/1", false, 2}}},
         {"leading spaces of a command are the drive's to judge", "  /2\n", {{"  /2", false, 1}}},
         {"nothing to send", "# only\n\n", {}},
+        {"CR-only lines, and CR CR as a blank line", "/2\r\rs0,0\r", {{"/2", false, 1}, {"s0,0", false, 3}}},
+        {"a tab inside a line is sent", "B\t1\n", {{"B\t1", false, 1}}},
+        {"a control character in a comment is not sent", "# \x1B[0m\n/2\n", {{"/2", false, 2}}},
     };
     for (const TParseCase &c : cases)
         EXPECT_EQ(ParseScript(c.file), c.lines) << c.name;
+}
+
+TEST(CommandScript, ALineWithAControlCharacterIsRefusedByNumber)
+{
+    const struct {
+        std::string file, message;
+    } cases[] = {
+        {"/2\nB\x1B" "1\n", "Line 2 of the script, \"B\\x1B1\", holds a control character; nothing was sent"},
+        {"/2\r\n/1\0x\r\n"s, "Line 2 of the script, \"/1\\0x\", holds a control character; nothing was sent"},
+        {"\x7F\n", "Line 1 of the script, \"\\x7F\", holds a control character; nothing was sent"},
+    };
+    for (const auto &c : cases) {
+        try {
+            ParseScript(c.file);
+            ADD_FAILURE() << c.message;
+        } catch (const std::runtime_error &error) {
+            EXPECT_EQ(error.what(), c.message);
+        }
+    }
 }
 
 // One line per prompt; a refused line stops the script unless it ignores its error; Stop ends it
