@@ -242,7 +242,7 @@ TStepBack StepBack(TJobState &job, std::string &replyText, const std::string &wh
     job.StepBacks = at == job.StepBackAt ? job.StepBacks + 1 : 1;
     job.StepBackAt = at;
     if (job.StepBacks < kStepBacksAllowed)
-        return {TStepBack::TWhat::Again, why + "; " + back};
+        return {TStepBack::TWhat::Again, why + ": " + back};
     const std::string where = WritePosition(at.first, job.HeadNo, at.second);
     if (heardWrong) {
         job.JobMode = 0;
