@@ -221,6 +221,20 @@ void TCliRun::Reopen()
 void TCliRun::Tick()
 {
     engine_.Tick(kDriveSilenceMs, kNoGoodLogMs);
+    // Paused with the port open: the drive's answers were out of step again and again, and no
+    // one is at the line to look. The job ends where it stands, its files final.
+    if (stage_ == TStage::Running && link_.PortConnected() && engine_.JobPaused()) {
+        const QString why = QStringLiteral("The drive's answers were out of step 3 times in a row on one sector; "
+                                           "the job ended there");
+        if (outcome_.Error.empty())
+            outcome_.Error = WithFullStop(why).toStdString();
+        PrintError(why);
+        try {
+            engine_.StopNow();
+        } catch (const std::exception &error) {
+            PrintError(QString::fromUtf8(error.what()));
+        }
+    }
     Drain();
 }
 

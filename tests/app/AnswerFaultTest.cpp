@@ -136,4 +136,27 @@ TEST_F(AnswerFaults, AWriteNeverWritesAByteTheDriveHeardWrong)
     }
 }
 
+// A drive whose every answer ends in a second prompt never gets back in step: after the third
+// time on one sector the job pauses, and korvane-cli, with no one at the line, ends it there.
+TEST_F(AnswerFaults, OutOfStepThreeTimesOnOneSectorPausesTheJob)
+{
+    QStringList items;
+    for (int k = 1; k <= 80; ++k)
+        items << QString::number(k);
+    SimDrive drive(DriveArgs({"--extra-prompt", items.join(',')}));
+    const QString folder = Folder("paused");
+    const TCliResult cli =
+        RunCli({"read", "--port", drive.portPath(), "--dir", folder, "--from", "0,0,0", "--to", "0,F"}, work_.path());
+    EXPECT_EQ(cli.exitCode, 2);
+    EXPECT_TRUE(cli.err.contains("The drive's answers were out of step 3 times in a row on one sector; the job ended "
+                                 "there"))
+        << cli.err.toStdString();
+    const QString log = QString::fromUtf8(cli.out);
+    EXPECT_TRUE(log.contains("Paused: the drive's answers at track 00000 head 0 sector 000 were out of step 3 times in "
+                             "a row; it last sent "))
+        << log.toStdString();
+    EXPECT_TRUE(MapSectors(QDir(folder).filePath("00_0000.trk.map"), "+").empty()) << "nothing taken out of step";
+    ExpectMapAccepted(QDir(folder).filePath("00_0000.trk.map"));
+}
+
 } // namespace
