@@ -136,6 +136,19 @@ TEST_F(AnswerFaults, AWriteNeverWritesAByteTheDriveHeardWrong)
     }
 }
 
+// A '>' in a line's echo is the echo's, and a line longer than the part of a line kept for
+// quoting still has its echo found: the drive's refusal of the line after each is seen.
+TEST_F(AnswerFaults, AScriptLinesEchoNeverEndsItsAnswer)
+{
+    for (const QString &line : {QString("B>x"), "B" + QString(300, 'L')}) {
+        SimDrive drive(DriveArgs({"--chunk", "random:1-16", "--split-at-gt"}));
+        const TCliResult cli = RunCli({"send", "--port", drive.portPath(), line, "bogus", "/1"}, work_.path());
+        EXPECT_EQ(cli.exitCode, 2) << cli.out.toStdString();
+        EXPECT_TRUE(cli.err.contains("\"Error: unknown command\" to script line 2 of 3, \"bogus\"")) << cli.err.toStdString();
+        EXPECT_FALSE(drive.received().contains("/1")) << "the script stopped at the refused line";
+    }
+}
+
 // A drive whose every answer ends in a second prompt never gets back in step: after the third
 // time on one sector the job pauses, and korvane-cli, with no one at the line, ends it there.
 TEST_F(AnswerFaults, OutOfStepThreeTimesOnOneSectorPausesTheJob)
