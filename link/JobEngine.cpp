@@ -579,6 +579,8 @@ void TJobEngine::Armed()
     silenceLogged_ = false;
     paused_ = false;
     resumeStage_ = 0;
+    job_.OutOfStep = false; // a job that ended out of step leaves nothing to the next one
+    job_.StepBacks = 0;
     lastPrompt_ = std::chrono::steady_clock::now();
 }
 

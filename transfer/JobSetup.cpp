@@ -134,8 +134,6 @@ void TakeRange(TJobState &job, const TJobPlan &plan)
     job.SectorsWritten = 0;
     job.SectorError.clear();
     job.StopRequested = false;
-    job.OutOfStep = false;
-    job.StepBacks = 0;
     job.ItemTrack = plan.CurTrack;
     job.ItemSector = plan.CurSector;
 }
