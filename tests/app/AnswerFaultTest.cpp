@@ -20,12 +20,6 @@ class AnswerFaults : public TDiskFixture {
 protected:
     AnswerFaults() : TDiskFixture(kTracks, kHeads, kSectors, 4242) {}
 
-    QString Folder(const QString &name) const
-    {
-        QDir(work_.path()).mkpath(name);
-        return work_.filePath(name);
-    }
-
     // Every sector the maps call good holds the image's bytes; returns the sectors not good.
     int ExpectGoodSectorsExact(const QString &folder) const
     {

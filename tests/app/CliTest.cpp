@@ -64,12 +64,6 @@ class Cli : public TDiskFixture {
 protected:
     Cli() : TDiskFixture(kTracks, kHeads, kSectors, 2024) {}
 
-    QString Folder(const QString &name) const
-    {
-        QDir(work_.path()).mkpath(name);
-        return work_.filePath(name);
-    }
-
     // The simulated drive on an image of its own: a copy of the fixture's.
     QStringList DriveOnCopy(const QString &name, const QStringList &extra = {}) const
     {

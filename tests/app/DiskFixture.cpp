@@ -28,6 +28,12 @@ void TDiskFixture::TearDown()
     qunsetenv("KORVANE_RUNNER_TEMP");
 }
 
+QString TDiskFixture::Folder(const QString &name) const
+{
+    QDir(work_.path()).mkpath(name);
+    return work_.filePath(name);
+}
+
 void TDiskFixture::RemoveTrackFiles()
 {
     const QDir dir(work_.path());

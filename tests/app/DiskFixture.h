@@ -21,6 +21,8 @@ protected:
     // The track files and maps in the working directory, checked first: a job run again on a
     // clean directory asks nothing.
     void RemoveTrackFiles();
+    // A folder of that name in the working directory, made if need be.
+    QString Folder(const QString &name) const;
 
     const int tracks_, heads_, sectors_;
     const quint32 seed_;
