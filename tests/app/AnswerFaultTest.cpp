@@ -143,12 +143,14 @@ TEST_F(AnswerFaults, AScriptLinesEchoNeverEndsItsAnswer)
     }
 }
 
-// A drive whose every answer ends in a second prompt never gets back in step: after the third
+// A drive whose every answer to a job's command ends in a second prompt never gets back in step: after the third
 // time on one sector the job pauses, and korvane-cli, with no one at the line, ends it there.
 TEST_F(AnswerFaults, OutOfStepThreeTimesOnOneSectorPausesTheJob)
 {
+    // From the first seek on: a second prompt after Enter T's Ctrl-Z or the level command could
+    // come after the level command went out, where it would pass for a drive that does not echo.
     QStringList items;
-    for (int k = 1; k <= 80; ++k)
+    for (int k = 3; k <= 80; ++k)
         items << QString::number(k);
     SimDrive drive(DriveArgs({"--extra-prompt", items.join(',')}));
     const QString folder = Folder("paused");
