@@ -42,22 +42,33 @@ protected:
 
 } // namespace
 
-// Each line waits for the prompt after the one before: with a drive that holds its answers, the
-// port sees one line, then two, then all, and the title names the line being answered.
+// Each line waits for the prompt after the one before: a drive that falls silent after the
+// first line's answer holds the script at its second line, named in the title, the third never
+// sent; a drive that answers them all sees them all, and the log shows its answers.
 TEST_F(Script, LinesGoOutOnePerPromptAndTheAnswersShowInTheLog)
 {
-    SimDrive drive(DriveArgs({"--latency-ms", "400"}));
+    const QByteArray text = "# wake the drive\r\n/2\r\n\r\n  # then\r\n/1\r\n/2";
+    {
+        SimDrive drive(DriveArgs({"--stop-after", "1"}));
+        auto window = MakeWindow(drive.portPath());
+        TModalAnswerer answerer;
+        answerer.sourceFile = ScriptFile(text);
+        ASSERT_TRUE(Connect(*window, drive.portPath()));
+        window->RunScript1->trigger();
+        ASSERT_TRUE(WaitUntil([&] {
+            return drive.received() == "/2\r/1\r" && window->windowTitle() == QStringLiteral("Korvane \u2014 Script 2 of 3");
+        })) << drive.received().toStdString() << " " << window->windowTitle().toStdString();
+        Pump(300);
+        EXPECT_EQ(drive.received(), "/2\r/1\r") << "no line goes out before the prompt of the one before";
+        window->StopJob1->trigger();
+    }
+    SimDrive drive(DriveArgs());
     auto window = MakeWindow(drive.portPath());
     TModalAnswerer answerer;
-    answerer.sourceFile = ScriptFile("# wake the drive\r\n/2\r\n\r\n  # then\r\n/1\r\n/2");
+    answerer.sourceFile = ScriptFile(text);
     ASSERT_TRUE(Connect(*window, drive.portPath()));
     const QString connected = window->windowTitle();
     window->RunScript1->trigger();
-
-    ASSERT_TRUE(WaitUntil([&] { return drive.received() == "/2\r"; })) << drive.received().toStdString();
-    ASSERT_TRUE(WaitUntil([&] {
-        return drive.received() == "/2\r/1\r" && window->windowTitle() == QStringLiteral("Korvane \u2014 Script 2 of 3");
-    })) << drive.received().toStdString() << " " << window->windowTitle().toStdString();
     ASSERT_TRUE(WaitUntil([&] { return !window->JobNow().JobMode; }));
     Pump(50);
     EXPECT_EQ(drive.received(), "/2\r/1\r/2\r");
