@@ -67,8 +67,9 @@ TEST(OutOfStep, ThreeStepsBackInARowOnOneSectorPauseAReadOrStopAWrite)
         read.CurSector = 4;
         const TStepBack back = StepBack(read, reply, "Back in step", "x>", false);
         EXPECT_EQ(back.What, time < 3 ? TStepBack::TWhat::Again : TStepBack::TWhat::Pause);
-        if (time == 3)
+        if (time == 3) {
             EXPECT_EQ(back.Text, "Paused: the drive's answers at track 00000 head 0 sector 003 were out of step 3 times "
                                  "in a row; it last sent \"x>\"");
+        }
     }
 }
