@@ -97,17 +97,23 @@ std::string RowProblem(std::size_t row, const char *what)
 // not examined.
 std::string ReadRow(std::string_view digits, std::size_t row, std::size_t wanted, bool last, char *out)
 {
+    // Spaces stand between pairs, never inside one: a pair split by a space would take its
+    // second digit from whatever follows, a column of characters included.
     std::size_t got = 0, at = 0;
-    for (; at < digits.size() && got < wanted; ++at) {
-        const char c = digits[at];
-        if (c == ' ')
-            continue;
-        if (!IsDigit(c))
+    while (got < wanted) {
+        while (at < digits.size() && digits[at] == ' ')
+            ++at;
+        if (at == digits.size())
+            return RowProblem(row, wanted == 2 * kRowBytes ? "has fewer than 16 bytes" : "is short");
+        if (!IsDigit(digits[at]))
             return RowProblem(row, "holds a character that is no digit");
-        out[got++] = c;
+        if (at + 1 == digits.size() || digits[at + 1] == ' ')
+            return RowProblem(row, "has a byte split by a space");
+        if (!IsDigit(digits[at + 1]))
+            return RowProblem(row, "holds a character that is no digit");
+        out[got++] = digits[at++];
+        out[got++] = digits[at++];
     }
-    if (got < wanted)
-        return RowProblem(row, wanted == 2 * kRowBytes ? "has fewer than 16 bytes" : "is short");
     if (last)
         return {};
     const std::string_view rest = digits.substr(at);

@@ -18,7 +18,7 @@ std::string HexToBytes(std::string_view text);
 // checked, not assumed: the title line and the column header, then one data row per 16 bytes,
 // each a 7-character prefix (counted from the character after the carriage return before it: a
 // line feed and an offset column, say) and 16 pairs of upper-case hexadecimal digits, spaces
-// between them. Where the drive prints an offset column (the first row's prefix reads 0), each
+// between the pairs (never inside one). Where the drive prints an offset column (the first row's prefix reads 0), each
 // row's offset counts on by 16. After the last wanted digit nothing is examined; after an earlier
 // row's 16 pairs only spaces may follow, or a column of characters two spaces on. Returns what
 // is wrong in a few words ("a line more before the data"), empty when bytes holds the sector.
