@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (preset "fuzz": clang, libFuzzer, AddressSanitizer, UndefinedBehavior-
-# Sanitizer) and runs each for FUZZ_SECONDS (default 60; 0 runs the seeds once), the two side by
+# Sanitizer) and runs each for FUZZ_SECONDS (default 60; 0 runs the seeds once), all side by
 # side, one per core.
 # Exits non-zero when a target finds a crash, a leak or a broken invariant; the input that did
 # it is kept in build/fuzz/artifacts/<target>/ and the run's output in build/fuzz/<target>.log.
@@ -19,15 +19,17 @@ if [ "$seconds" -eq 0 ]; then
 else
   limit=(-max_total_time="$seconds")
 fi
-targets=(fuzz_codec fuzz_receive_read)
+targets=(fuzz_codec fuzz_receive_read fuzz_drive_image)
 # The longest input each target gets: the codec wants a sector's dump with room to spare, the
-# receive target a few sectors' worth of answers.
-declare -A max_len=([fuzz_codec]=4096 [fuzz_receive_read]=8192)
+# receive target a few sectors' worth of answers, the drive image target a choice for each item
+# of a few passes over a few tracks and a size for each chunk.
+declare -A max_len=([fuzz_codec]=4096 [fuzz_receive_read]=8192 [fuzz_drive_image]=4096)
 
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz
+# Named here: the build preset's own list of targets need not hold every one.
+cmake --build --preset fuzz --target "${targets[@]}"
 
-# Absolute paths: fuzz_receive_read moves into a directory of its own for its track files.
+# Absolute paths: the targets that run jobs move into a directory of their own for the track files.
 root=$PWD
 pids=()
 for target in "${targets[@]}"; do

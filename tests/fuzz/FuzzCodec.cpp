@@ -1,16 +1,21 @@
-// The hex codec on arbitrary text. Input: two bytes of byte count (little-endian, signed), one
-// byte of field width, then the text every function reads.
+// The hex codec on arbitrary text, and the buffer display's reading on displays written here.
+// Input: two bytes of byte count (little-endian, signed), one byte of field width, then the text
+// every function reads; the same text also chooses a display to write (CheckRenderedDump).
 
+#include "DumpChange.h"
+#include "DumpRender.h"
 #include "FuzzInput.h"
 
 #include "transfer/HexCodec.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -83,27 +88,61 @@ void CheckHexToBytes(std::string_view text)
                    == (HexToInt(text.substr(2 * k, 2)) & 0xFF));
 }
 
-void CheckDump(std::string_view reply, std::int32_t byteCount)
+// Any text: a reason, or exactly the bytes asked for.
+void CheckReadDump(std::string_view answer, std::int32_t byteCount)
 {
-    const std::string hex = ExtractDumpHex(reply, byteCount);
-    FUZZ_CHECK(static_cast<std::int64_t>(hex.size()) <= std::max<std::int64_t>(0, 2 * std::int64_t{byteCount}));
-    FUZZ_CHECK(hex.find(' ') == std::string::npos);
-    FUZZ_CHECK(hex.size() <= reply.size());
+    std::string bytes;
+    const std::string problem = ReadDump(answer, byteCount, bytes);
+    const std::size_t asked = static_cast<std::size_t>(std::max(byteCount, 0));
+    FUZZ_CHECK(bytes.empty() || bytes.size() == asked);
+    if (problem.empty())
+        FUZZ_CHECK(bytes.size() == asked);
+}
 
-    const bool complete = IsCompleteDump(hex, byteCount);
-    FUZZ_CHECK(complete == (byteCount >= 0 && hex.size() == 2 * static_cast<std::size_t>(byteCount) && AllUpperHex(hex)));
-    if (complete) {
-        // A complete dump stores bytes that print back as the same digits.
-        const std::string bytes = HexToBytes(hex);
-        FUZZ_CHECK(bytes.size() == static_cast<std::size_t>(byteCount));
-        std::string again;
-        for (char b : bytes)
-            again += HexText(static_cast<unsigned char>(b), 2);
-        FUZZ_CHECK(again == hex);
-    }
-    // The same judgement on the raw text itself.
-    FUZZ_CHECK(IsCompleteDump(reply, byteCount)
-               == (byteCount >= 0 && reply.size() == 2 * static_cast<std::size_t>(byteCount) && AllUpperHex(reply)));
+// A display written here from known bytes reads back as those bytes; disturbed once, it reads
+// back as the same bytes or says what is wrong, never as other bytes. Input: the look (2 bytes),
+// the change (DumpChange.h), then the sector's bytes (a pattern where the input ends first).
+void CheckRenderedDump(std::string_view text, std::uint16_t countBits)
+{
+    TFuzzInput in(text);
+    const std::uint8_t a = in.Byte(), b = in.Byte();
+    TDumpLook look;
+    look.Crlf = !(a & 1);
+    look.Offsets = !(a & 2);
+    static constexpr TDumpLook::TChars kChars[] = {TDumpLook::TChars::None, TDumpLook::TChars::LastRow,
+                                                   TDumpLook::TChars::EveryRow, TDumpLook::TChars::LastRow};
+    look.Chars = kChars[(a >> 2) & 3];
+    look.OffsetDigits = 3 + ((a >> 4) & 3);
+    look.SpacesBefore = (a >> 6) & 3;
+    look.RowTail = b & 3;
+    static constexpr const char *kTitles[] = {"1,1", "0,0", "12,12", ""};
+    look.Title = kTitles[(b >> 2) & 3];
+    look.Level = "0123456789ABCDET"[b >> 4];
+    look = Settled(look);
+    // Without offsets the rows must end the display, so the count asks for all 32 of them.
+    const std::int32_t byteCount = look.Offsets ? 1 + countBits % 512 : 512 - countBits % 16;
+
+    TFuzzInput change(in.Take(kDumpChangeBytes));
+    std::string sector(512, '\0');
+    const std::string_view given = in.Take(sector.size());
+    for (std::size_t i = 0; i < sector.size(); ++i)
+        sector[i] = i < given.size() ? given[i] : static_cast<char>(i * 151 + a);
+    const std::string wanted = sector.substr(0, static_cast<std::size_t>(byteCount));
+
+    std::vector<std::string> lines = DumpLines(sector, look);
+    std::string bytes;
+    const std::string problem = ReadDump(DumpText(lines, look), byteCount, bytes);
+    if (!problem.empty())
+        std::fprintf(stderr, "a whole display read as: %s\n", problem.c_str());
+    FUZZ_CHECK(problem.empty() && bytes == wanted);
+
+    const std::string what = ChangeDump(lines, look, change);
+    if (what.empty())
+        return;
+    const std::string changedProblem = ReadDump(DumpText(lines, look), byteCount, bytes);
+    if (changedProblem.empty() && bytes != wanted)
+        std::fprintf(stderr, "with %s the display read as other bytes\n", what.c_str());
+    FUZZ_CHECK(!changedProblem.empty() || bytes == wanted);
 }
 
 void CheckHexText(std::string_view text, int width)
@@ -144,14 +183,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::uint8_t low = in.Byte();
     const std::uint8_t high = in.Byte();
     // Signed 16 bits: negative and zero counts, and every real sector size, without asking
-    // ExtractDumpHex to reserve gigabytes.
+    // ReadDump for gigabytes.
     const auto byteCount = static_cast<std::int32_t>(static_cast<std::int16_t>(low | high << 8));
     const int width = in.Byte() % 12;
     const std::string_view text = in.Rest();
 
     CheckHexToInt(text);
     CheckHexToBytes(text);
-    CheckDump(text, byteCount);
+    CheckReadDump(text, byteCount);
+    CheckRenderedDump(text, static_cast<std::uint16_t>(low | high << 8));
     CheckHexText(text, width);
     CheckStrToInt(text);
     return 0;

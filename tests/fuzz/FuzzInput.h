@@ -1,6 +1,7 @@
 #pragma once
-// The fuzzer's bytes read front to back, and the check that turns a broken invariant into a
-// crash libFuzzer keeps (an assert would vanish under NDEBUG).
+// The fuzzer's bytes read front to back (and, for a second stream of choices, back to front),
+// and the check that turns a broken invariant into a crash libFuzzer keeps (an assert would
+// vanish under NDEBUG).
 
 #include <cstddef>
 #include <cstdint>
@@ -8,9 +9,14 @@
 #include <cstdlib>
 #include <string_view>
 
+// Runs before a broken check aborts (the target's files are removed; no exit handler runs).
+inline void (*gFuzzFailCleanup)() = nullptr;
+
 [[noreturn]] inline void FuzzFail(const char *what, const char *file, int line)
 {
     std::fprintf(stderr, "%s:%d: invariant broken: %s\n", file, line, what);
+    if (gFuzzFailCleanup)
+        gFuzzFailCleanup();
     std::abort();
 }
 
@@ -27,6 +33,8 @@ public:
     {
     }
 
+    explicit TFuzzInput(std::string_view bytes) : rest_(bytes) {}
+
     bool Empty() const { return rest_.empty(); }
 
     // 0 once the input is used up, so a short input still picks something.
@@ -36,6 +44,16 @@ public:
             return 0;
         const auto byte = static_cast<std::uint8_t>(rest_.front());
         rest_.remove_prefix(1);
+        return byte;
+    }
+
+    // The same from the input's other end: two streams of choices that do not shift each other.
+    std::uint8_t ByteFromBack()
+    {
+        if (rest_.empty())
+            return 0;
+        const auto byte = static_cast<std::uint8_t>(rest_.back());
+        rest_.remove_suffix(1);
         return byte;
     }
 

@@ -1,47 +1,30 @@
-// The receive rules and the read and write steps on whatever the drive might send, wired the
-// way the window wires them. Input: six bytes choosing the job (FuzzJobChoice.h), then chunks,
-// each a length byte and that many bytes as one delivery from the port.
+// The receive rules, the read and write steps and the engine's handling of stray prompts and step
+// backs (PromptWiring.h) on whatever the drive might send, each step checked by the job watch.
+// Input: six bytes choosing the job (FuzzJobChoice.h), then chunks, each a length byte and that
+// many bytes as one delivery from the port; a length of 0 is the drive falling silent (the
+// engine's silence timer runs out).
 
 #include "FuzzInput.h"
 #include "FuzzJobChoice.h"
+#include "FuzzTrace.h"
 #include "JobWatch.h"
+#include "PromptWiring.h"
+#include "WorkDir.h"
 
 #include "link/ReceiveRules.h"
 #include "transfer/Dispatcher.h"
 #include "transfer/JobSetup.h"
 #include "transfer/JobState.h"
+#include "transfer/TrackWriter.h"
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <optional>
-#include <set>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 #include <utility>
 
 namespace {
-
-std::filesystem::path gWorkDir;
-// KORVANE_FUZZ_TRACE=1 prints each step an input runs: for reading a crash input.
-const bool gTrace = std::getenv("KORVANE_FUZZ_TRACE") != nullptr;
-
-std::string TraceText(const std::string &text)
-{
-    std::string quoted = "\"";
-    for (unsigned char c : text) {
-        if (c >= 32 && c < 127) {
-            quoted += static_cast<char>(c);
-        } else {
-            char escape[5];
-            std::snprintf(escape, sizeof escape, "\\x%02X", c);
-            quoted += escape;
-        }
-    }
-    return quoted + "\"";
-}
 
 void TraceStep(int stepBefore, const TJobState &job, const TRecordingHost &host, const char *outcome)
 {
@@ -56,45 +39,49 @@ void TraceStep(int stepBefore, const TJobState &job, const TRecordingHost &host,
     std::fprintf(stderr, "%s\n", line.c_str());
 }
 
-void RemoveWorkDir()
+// The job's step for one prompt, checked by the watch before and after.
+void WatchedStep(TJobState &job, std::string &replyText, TRecordingHost &host, TJobWatch &watch)
 {
-    std::error_code ignored;
-    std::filesystem::remove_all(gWorkDir, ignored);
+    host.Forget();
+    watch.BeforeStep(job, replyText);
+    const int stepBefore = job.JobStep;
+    try {
+        ::Raspred(job, replyText, host);
+    } catch (const std::runtime_error &) {
+        if (FuzzTracing())
+            TraceStep(stepBefore, job, host, "raised");
+        watch.StepThrew(job, host);
+        return; // the engine shows the box; the job has ended
+    }
+    if (FuzzTracing())
+        TraceStep(stepBefore, job, host, "");
+    watch.AfterStep(job, replyText, host);
 }
 
-// The window's side of the receive rules, with every step checked by the watch.
+// The engine's side of the receive rules; every prompt is shown to the watch first.
 class TWatchedTarget : public TReceiveTarget {
 public:
-    TWatchedTarget(TJobState &job, std::string &replyText, TRecordingHost &host, TJobWatch *watch)
-        : job_(job), replyText_(replyText), host_(host), watch_(watch)
+    TWatchedTarget(TJobState &job, TPromptWiring *wiring, TJobWatch *watch)
+        : job_(job), wiring_(wiring), watch_(watch)
     {
     }
 
-    // Whether a step raised since the last call.
-    bool TakeStepThrew() { return std::exchange(stepThrew_, false); }
-
     int JobMode() const override { return job_.JobMode; }
-    bool AwaitsDump() const override { return job_.JobMode == 1 && job_.JobStep == 4; }
-    void AnswerReceived(std::string_view raw) override { job_.Answer.Feed(raw); }
+    bool AwaitsDump() const override { return job_.AwaitsDump(); }
+    TDriveAnswer &Answer() override { return job_.Answer; }
 
     void Raspred() override
     {
         FUZZ_CHECK(job_.JobMode != 0 && watch_ != nullptr);
-        host_.Forget();
-        watch_->BeforeStep(job_, replyText_);
-        const int stepBefore = job_.JobStep;
-        try {
-            ::Raspred(job_, replyText_, host_);
-        } catch (const std::runtime_error &) {
-            if (gTrace)
-                TraceStep(stepBefore, job_, host_, "raised");
-            watch_->StepThrew(job_, host_);
-            stepThrew_ = true;
-            throw; // like the window: the rest of this chunk's handling is abandoned
-        }
-        if (gTrace)
-            TraceStep(stepBefore, job_, host_, "");
-        watch_->AfterStep(job_, replyText_, host_);
+        watch_->PromptArrives(TAnswerModel::TEvent::Prompt);
+        wiring_->Prompt();
+    }
+
+    void StrayPrompt() override
+    {
+        FUZZ_CHECK(job_.JobMode != 0 && watch_ != nullptr);
+        watch_->PromptArrives(TAnswerModel::TEvent::Stray);
+        wiring_->Stray();
     }
 
     void ShowReceived(std::string_view chunk) override
@@ -105,10 +92,8 @@ public:
 
 private:
     TJobState &job_;
-    std::string &replyText_;
-    TRecordingHost &host_;
+    TPromptWiring *wiring_;
     TJobWatch *watch_;
-    bool stepThrew_ = false;
 };
 
 // Arms the chosen job; nullopt (and an untouched job) when set-up refuses it.
@@ -148,16 +133,10 @@ std::optional<TJobWatch> Arm(TJobState &job, const TFuzzJob &choice)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    // Track files land in the working directory: give them one of their own.
-    std::string pattern = (std::filesystem::temp_directory_path() / "korvane-fuzz-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr || ::chdir(pattern.c_str()) != 0) {
-        std::perror("korvane fuzz: work directory");
-        std::abort();
-    }
-    gWorkDir = pattern;
-    std::atexit(RemoveWorkDir);
+    EnterOwnWorkDir(*argc, *argv);
+    SetDurableCommits(false); // whether the files would outlive a power cut is not asked here
     return 0;
 }
 
@@ -165,34 +144,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     TFuzzInput in(data, size);
     const TFuzzJob choice = ChooseJob(in);
-    std::set<std::string> files;
     {
         TJobState job;
         TRecordingHost host;
         std::string replyText;
         std::optional<TJobWatch> watch = Arm(job, choice);
-        TWatchedTarget target(job, replyText, host, watch ? &*watch : nullptr);
+        std::optional<TPromptWiring> wiring;
+        if (watch) {
+            wiring.emplace(job, replyText, host, [&] { WatchedStep(job, replyText, host, *watch); }, &*watch);
+            wiring->Arm();
+        }
+        TWatchedTarget target(job, wiring ? &*wiring : nullptr, watch ? &*watch : nullptr);
         TReceiveRules rules;
 
         while (!in.Empty()) {
-            const std::string_view raw = in.Take(in.Byte());
-            if (watch)
-                watch->ChunkArrives(raw);
-            try {
+            const std::uint8_t length = in.Byte();
+            if (length == 0) {
+                if (wiring)
+                    wiring->Silence();
+            } else {
+                const std::string_view raw = in.Take(length);
+                if (watch)
+                    watch->ChunkArrives(raw);
                 rules.Receive(raw, choice.Crlf, replyText, target);
-            } catch (const std::runtime_error &) {
-                FUZZ_CHECK(target.TakeStepThrew()); // only a step may raise, and the watch allowed it
             }
             if (watch)
                 watch->AfterChunk(job);
             else
                 FUZZ_CHECK(job.JobMode == 0);
         }
-        if (watch)
-            files = watch->Files();
     }
-    for (const std::string &name : files)
-        for (const std::string &file : {name, name + ".map"})
-            std::remove(file.c_str());
+    EmptyWorkDir();
     return 0;
 }

@@ -4,7 +4,6 @@
 
 #include "transfer/HexCodec.h"
 
-#include <cctype>
 #include <cstdio>
 #include <sys/stat.h>
 
@@ -37,45 +36,6 @@ bool IsResultLine(const std::string &text)
     return text == "Ok\r\n" || text.rfind("Bad", 0) == 0;
 }
 
-// The answer keeps a line's first 200 bytes.
-std::string_view Kept(std::string_view line)
-{
-    return line.substr(0, 200);
-}
-
-// Begins with "Error" in any case, after blanks.
-bool IsRefusal(std::string_view line)
-{
-    line = Kept(line);
-    const std::size_t start = line.find_first_not_of(" \t");
-    if (start == std::string_view::npos || line.size() - start < 5)
-        return false;
-    for (std::size_t i = 0; i < 5; ++i)
-        if (std::tolower(static_cast<unsigned char>(line[start + i])) != "error"[i])
-            return false;
-    return true;
-}
-
-// The first refusal in an answer: its lines end at every CR and every LF, the first line that
-// is the echo of the item is passed over once, and the unfinished last line counts too.
-std::string FirstRefusal(std::string_view answer, const std::string &echo)
-{
-    bool echoSeen = false;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= answer.size(); ++i) {
-        const bool whole = i < answer.size() && (answer[i] == '\r' || answer[i] == '\n');
-        if (!whole && i < answer.size())
-            continue;
-        const std::string_view line = answer.substr(start, i - start);
-        start = i + 1;
-        if (whole && !echoSeen && Kept(line) == echo)
-            echoSeen = true;
-        else if (IsRefusal(line))
-            return std::string(Kept(line));
-    }
-    return {};
-}
-
 TSent Command(std::string text)
 {
     return {false, std::move(text)};
@@ -95,7 +55,7 @@ std::vector<TSent> Only(TSent sent)
 } // namespace
 
 TJobWatch::TJobWatch(const TJobState &job, const TJobPlan &plan)
-    : mode_(job.JobMode), head_(plan.HeadNo), firstTrack_(plan.CurTrack), firstSector_(plan.CurSector),
+    : job_(job), mode_(job.JobMode), head_(plan.HeadNo), firstTrack_(plan.CurTrack), firstSector_(plan.CurSector),
       endSector_(plan.EndSector), sectorsLeft_(plan.SectorsLeft), bufferCmd_(plan.BufferCmd),
       uCmdArg_(plan.UCmdArg), byteCount_(plan.ByteCount), source_(job.SourceData),
       next_{plan.CurTrack, plan.CurSector}
@@ -112,28 +72,44 @@ TJobWatch::TJobWatch(const TJobState &job, const TJobPlan &plan)
 
 void TJobWatch::ChunkArrives(std::string_view raw)
 {
-    answer_.append(raw);
-    if (collecting_)
-        reply_.append(raw);
+    FUZZ_CHECK(pending_.empty());
+    pending_ = raw;
+}
+
+void TJobWatch::PromptArrives(TAnswerModel::TEvent kind)
+{
+    if (!model_.Checked())
+        return;
+    FUZZ_CHECK(model_.Next(pending_) == kind);
+    answersKnown_ = model_.Checked();
+    refusal_ = model_.Refusal();
+    body_ = model_.Body();
+}
+
+void TJobWatch::Expected(const std::string &echo, bool probe)
+{
+    model_.Expect(echo, probe);
 }
 
 void TJobWatch::BeforeStep(const TJobState &job, const std::string &replyText)
 {
     stepBefore_ = job.JobStep;
-    refusal_ = FirstRefusal(answer_, echo_);
-    answer_.clear();
-    echo_.clear();
-    if (mode_ == 1 && sectorRefusal_.empty())
+    FUZZ_CHECK(stepBefore_ == stepNow_);
+    if (mode_ == 1 && sectorRefusal_.empty() && answersKnown_)
         sectorRefusal_ = refusal_;
     if (job.JobMode != 1 || job.JobStep != 4)
         return;
-    // The dump is judged on exactly what arrived after the buffer display command.
+    // The display is judged on exactly its answer, the echo aside.
     FUZZ_CHECK(collecting_);
-    FUZZ_CHECK(replyText == reply_);
-    const std::string hex = ExtractDumpHex(reply_, kSectorSize);
-    // A sector the drive refused one of its items for is bad, whatever the dump shows.
-    dumpGood_ = sectorRefusal_.empty() && IsCompleteDump(hex, kSectorSize);
-    dumpBytes_ = dumpGood_ ? HexToBytes(hex) : std::string(kSectorSize, '\0');
+    if (answersKnown_)
+        FUZZ_CHECK(replyText == body_);
+    dumpProblem_ = ReadDump(replyText, kSectorSize, dumpBytes_);
+    // A sector the drive refused one of its items for is bad, whatever the display shows.
+    verdictKnown_ = answersKnown_;
+    dumpGood_ = sectorRefusal_.empty() && dumpProblem_.empty();
+    verdict_ = dumpGood_                ? "Ok\r\n"
+               : sectorRefusal_.empty() ? "Bad (" + dumpProblem_ + ")\r\n"
+                                        : "Bad " + sectorRefusal_ + "\r\n";
 
     storeFile_ = job.TrackWriter.FileName();
     FUZZ_CHECK(job.TrackWriter.IsOpen());
@@ -150,9 +126,9 @@ void TJobWatch::BeforeStep(const TJobState &job, const std::string &replyText)
 void TJobWatch::AfterStep(const TJobState &job, const std::string &replyText, const TRecordingHost &host)
 {
     // A write never runs a step after the drive said no.
-    FUZZ_CHECK(mode_ == 1 || refusal_.empty());
-    if (!host.Sent.empty() && !host.Sent.back().Raw)
-        echo_ = host.Sent.back().Text;
+    FUZZ_CHECK(mode_ == 1 || !answersKnown_ || refusal_.empty());
+    // The next answer begins with the echo of the line this step sent.
+    model_.Expect(host.Sent.empty() || host.Sent.back().Raw ? std::string() : host.Sent.back().Text);
     FUZZ_CHECK(job.JobMode == 0 || job.JobMode == mode_);
     const bool stores = stepBefore_ == (mode_ == 1 ? 4 : 9);
     FUZZ_CHECK(stores || job.SectorsLeft == sectorsLeft_); // the storing step checks its own count
@@ -161,6 +137,7 @@ void TJobWatch::AfterStep(const TJobState &job, const std::string &replyText, co
         AfterReadStep(job, replyText, host);
     else
         AfterWriteStep(job, host);
+    stepNow_ = job.JobStep;
 }
 
 void TJobWatch::AfterReadStep(const TJobState &job, const std::string &replyText, const TRecordingHost &host)
@@ -178,6 +155,7 @@ void TJobWatch::AfterReadStep(const TJobState &job, const std::string &replyText
         FUZZ_CHECK(host.Sent == Only(Command("r," + HexText(Wrap(next_.Sector), 3) + ",1")));
         FUZZ_CHECK(job.JobStep == 3 && job.JobMode == 1);
         inFlight_ = next_;
+        readInFlight_ = true;
         Advance();
         break;
     case 3:
@@ -185,15 +163,13 @@ void TJobWatch::AfterReadStep(const TJobState &job, const std::string &replyText
         FUZZ_CHECK(job.JobStep == 4 && job.JobMode == 1);
         FUZZ_CHECK(replyText.empty());
         collecting_ = true;
-        reply_.clear();
         break;
     case 4: {
         collecting_ = false;
-        const std::string verdict = dumpGood_               ? "Ok\r\n"
-                                    : sectorRefusal_.empty() ? "Bad\r\n"
-                                                             : "Bad " + sectorRefusal_ + "\r\n";
+        readInFlight_ = false;
+        stepBacks_ = 0;
+        CheckVerdict(host);
         sectorRefusal_.clear();
-        FUZZ_CHECK(!host.Log.empty() && host.Log.front() == verdict);
         CheckStoredSector();
         --sectorsLeft_;
         FUZZ_CHECK(job.SectorsLeft == sectorsLeft_);
@@ -228,6 +204,7 @@ void TJobWatch::AfterWriteStep(const TJobState &job, const TRecordingHost &host)
                || stepBefore_ == 7 || stepBefore_ == 9);
     switch (stepBefore_) {
     case 1:
+        written_ = sectorsDone_; // every "w" before has been answered
         FUZZ_CHECK(host.Sent == Only(Command(SeekCommand(next_.Track))));
         FUZZ_CHECK(job.JobStep == 3);
         break;
@@ -268,6 +245,7 @@ void TJobWatch::AfterWriteStep(const TJobState &job, const TRecordingHost &host)
         FUZZ_CHECK(host.Log == std::vector<std::string>{"Ok\r\n"});
         --sectorsLeft_;
         ++sectorsDone_;
+        stepBacks_ = 0;
         FUZZ_CHECK(job.SectorsLeft == sectorsLeft_);
         Advance();
         // After the last "w" the job waits for the drive's answer to it.
@@ -275,6 +253,7 @@ void TJobWatch::AfterWriteStep(const TJobState &job, const TRecordingHost &host)
         FUZZ_CHECK(host.Messages.empty());
         break;
     case 10:
+        written_ = sectorsDone_;
         FUZZ_CHECK(sectorsLeft_ == 0);
         FUZZ_CHECK(host.Sent.empty());
         CheckEnd(job, host, "Good write");
@@ -288,11 +267,11 @@ void TJobWatch::AfterWriteStep(const TJobState &job, const TRecordingHost &host)
     }
 }
 
-void TJobWatch::StepThrew(const TJobState &job, const TRecordingHost &host) const
+void TJobWatch::StepThrew(const TJobState &job, const TRecordingHost &host)
 {
     FUZZ_CHECK(mode_ == 2);
     // Refused by the drive, or out of source bytes at a data byte.
-    FUZZ_CHECK(!refusal_.empty()
+    FUZZ_CHECK(!answersKnown_ || !refusal_.empty()
                || (stepBefore_ == 5
                    && kSectorSize * sectorsDone_ + dataSent_ >= static_cast<std::int64_t>(source_.size())));
     // Nothing went out and the job ended where it stopped: no later prompt runs it again.
@@ -301,8 +280,13 @@ void TJobWatch::StepThrew(const TJobState &job, const TRecordingHost &host) cons
     stopped_ = true;
 }
 
-void TJobWatch::AfterChunk(const TJobState &job) const
+void TJobWatch::AfterChunk(const TJobState &job)
 {
+    // Every prompt of the chunk was dispatched while the job ran; once it has ended the rules
+    // read no further.
+    if (job.JobMode != 0 && model_.Checked())
+        FUZZ_CHECK(model_.Next(pending_) == TAnswerModel::TEvent::None);
+    pending_ = {};
     FUZZ_CHECK(job.JobMode == 0 || job.JobMode == 1 || job.JobMode == 2);
     FUZZ_CHECK(job.SectorsLeft >= 0);
     // A job ends when its count reaches 0 (a write once the drive answered its last "w"), or
@@ -320,6 +304,24 @@ void TJobWatch::AfterChunk(const TJobState &job) const
     }
 }
 
+// Known answers name the verdict; otherwise it is one the display and the bytes stored agree with.
+void TJobWatch::CheckVerdict(const TRecordingHost &host)
+{
+    FUZZ_CHECK(!host.Log.empty());
+    const std::string &logged = host.Log.front();
+    if (verdictKnown_) {
+        FUZZ_CHECK(logged == verdict_);
+    } else {
+        dumpGood_ = logged == "Ok\r\n";
+        FUZZ_CHECK(dumpProblem_.empty() || !dumpGood_);
+        if (!dumpProblem_.empty() && logged.rfind("Bad (", 0) == 0)
+            FUZZ_CHECK(logged == "Bad (" + dumpProblem_ + ")\r\n");
+        FUZZ_CHECK(dumpGood_ || logged.rfind("Bad ", 0) == 0);
+    }
+    if (!dumpGood_)
+        dumpBytes_.assign(kSectorSize, '\0');
+}
+
 void TJobWatch::CheckStoredSector() const
 {
     FUZZ_CHECK(FileSize(storeFile_) == storeOffset_ + kSectorSize);
@@ -331,6 +333,48 @@ void TJobWatch::CheckEnd(const TJobState &job, const TRecordingHost &host, const
     FUZZ_CHECK(job.JobMode == 0 && job.SectorsLeft == 0);
     FUZZ_CHECK(host.Messages == std::vector<std::string>{message});
     FUZZ_CHECK(!job.TrackWriter.IsOpen());
+}
+
+// Back to the start of the sector the job is on (Dispatcher.h: RewindToSectorStart), and three
+// times in a row on one sector is too many.
+void TJobWatch::SteppedBack(const TStepBack &back, bool heardWrong)
+{
+    FUZZ_CHECK(!heardWrong || mode_ == 2);
+    collecting_ = false;
+    sectorRefusal_.clear();
+    if (mode_ == 1 && readInFlight_) {
+        next_ = inFlight_; // read again
+        readInFlight_ = false;
+    } else if (mode_ == 2) {
+        // Between sectors with the last "w" unanswered, that sector is written again.
+        if ((stepNow_ == 1 || stepNow_ == 10) && sectorsDone_ > written_) {
+            --sectorsDone_;
+            ++sectorsLeft_;
+            GoBack();
+        }
+        dataSent_ = 0;
+    }
+    stepBacks_ = next_ == stepBackAt_ ? stepBacks_ + 1 : 1;
+    stepBackAt_ = next_;
+    const TStepBack::TWhat expected = stepBacks_ < 3 ? TStepBack::TWhat::Again
+                                      : heardWrong   ? TStepBack::TWhat::Stop
+                                                     : TStepBack::TWhat::Pause;
+    FUZZ_CHECK(back.What == expected);
+    if (back.What == TStepBack::TWhat::Stop) {
+        FUZZ_CHECK(job_.JobMode == 0);
+        stopped_ = true;
+    } else {
+        FUZZ_CHECK(job_.JobMode == mode_ && job_.JobStep == 1 && job_.SectorsLeft == sectorsLeft_);
+    }
+    stepNow_ = 1;
+}
+
+void TJobWatch::GoBack()
+{
+    if (next_.Sector-- == 0) {
+        --next_.Track;
+        next_.Sector = endSector_;
+    }
 }
 
 void TJobWatch::Advance()

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""Writes the seed corpora from real answers of the simulated drive.
+"""Writes the seed corpora, the receive target's from real answers of the simulated drive.
 
 Each read or write seed is a job header (the six bytes FuzzJobChoice.cpp reads) followed by
 what the drive sent while a client played that job's commands, one per prompt, each read()
 kept as its own chunk (split at 255 bytes, the most one length byte holds). The codec seeds
-are buffer displays with their byte count, and a few field texts.
+are buffer displays with their byte count, a few field texts, and displays for the target to
+write and disturb itself. The drive image seeds are runs as DriveImageChoice.cpp and
+DriveLine.cpp read them: they need no drive.
 
     tests/fuzz/make_seeds.py [path/to/korvane-simdrive]
 """
@@ -124,6 +126,12 @@ def main():
              [0x02, 0x00, 0x00, 0x00, 0x00, 0x00], (0, 0, 0, 0, 0, b"1")),
             # Head 2 is past the drive's two: every seek is answered with an error line.
             ("read_refused_seeks", [], [0x02, 0x00, 0x02, 0x04, 0x00, 0x00], (0, 0, 2, 0, 1, b"1")),
+            # Lines after echoes, some with a '>' that is no prompt; a prompt more after an answer.
+            ("read_status_lines", ["--status-line", "50", "--seed", "3"], [0x02, 0x00, 0x00, 0x04, 0x00, 0x00],
+             (0, 0, 0, 0, 1, b"1")),
+            ("read_extra_prompt", ["--extra-prompt", "3"], [0x02, 0x00, 0x00, 0x04, 0x00, 0x00], (0, 0, 0, 0, 1, b"1")),
+            ("read_char_column_cut_at_gt", ["--char-column", "--split-at-gt"], [0x02, 0x00, 0x00, 0x04, 0x00, 0x00],
+             (0, 0, 0, 0, 1, b"1")),
         ]
         for name, options, header, plan in reads:
             chunks, answers = capture(simdrive, workdir, options, read_items(*plan))
@@ -161,6 +169,57 @@ def main():
         ("three_returns", 4, b"\r\r\r\n0000: 01 02 03 04\r\n"),
     ]:
         write_seed("fuzz_codec", name, bytes([count & 0xFF, count >> 8, 8]) + text)
+
+    # Displays the codec target writes itself: the look (CR LF or CR, offsets, characters), one
+    # change (a digit made a space, a line put in, a row cut), then the sector's bytes.
+    sector = bytes((i * 151 + 7) & 0xFF for i in range(512))
+    for name, count, look, change in [
+        ("render_crlf", 511, [0x20, 0x20], [0] * 4),
+        ("render_cr_chars_every_row", 511, [0x39, 0x00], [0] * 4),
+        ("render_no_offsets", 0, [0x02, 0x00], [0] * 4),
+        ("render_digit_made_space", 15, [0x24, 0x20], [1, 0, 7, 0x20]),
+        ("render_line_put_in", 511, [0x00, 0x20], [2, 9, 0, 2]),
+        ("render_row_cut", 100, [0x04, 0x20], [3, 31, 30, 0]),
+    ]:
+        write_seed("fuzz_codec", name,
+                   bytes([count & 0xFF, count >> 8, 8] + look + change + [0] * 8) + sector)
+
+    write_drive_image_seeds()
+
+
+def drive_image_seed(flags=0, tracks=0, sectors=0, weak=(0, 0), more=0, after=0, choices=b"", sizes=b""):
+    """A run: the 7 bytes of DriveImageChoice.cpp, one choice per item the drive answers from the
+    front, the chunk sizes from the back; zeros between them keep the two apart (a 0 is no
+    disturbance, and a chunk of all that waits)."""
+    return bytes([flags, tracks, sectors, weak[0], weak[1], more, after]) + choices + bytes(128) + sizes[::-1]
+
+
+def write_drive_image_seeds():
+    # flags: 1 CR alone, 2 characters on a display's last row, 4 * retry passes, 16 * skip after,
+    # 64 a resumed second job, 128 resume after a pause. tracks: first | span << 2 | head << 4.
+    # sectors: first | more << 3 | status lines << 5. weak: track | head << 2 | sector << 3, its
+    # failures in more (bits 0-1, 2-3); more: 16 cut after '>', 32 Stop Job, 64 at once.
+    # A choice: 1 a status line after the echo, 2 one with a '>' (the next byte its column), 3
+    # blank lines, 4 a prompt more after the answer, 8 a blank line before a display's title.
+    small = bytes((i * 37 + 11) % 40 + 1 for i in range(300))
+    seeds = [
+        ("plain_two_sectors", drive_image_seed(sectors=0x08)),
+        ("cr_only_characters_cut_at_gt", drive_image_seed(flags=0x03, sectors=0x18, more=0x10)),
+        ("track_change_small_chunks", drive_image_seed(tracks=0x15, sectors=0x0E, sizes=small)),
+        ("status_lines", drive_image_seed(sectors=0x08, choices=bytes([1, 2, 0, 2, 30, 0x13, 2, 9, 1, 0x33]))),
+        ("prompt_more_step_back", drive_image_seed(sectors=0x08, choices=bytes([0, 0, 4, 0, 0, 0, 0, 4]))),
+        ("blank_before_title_retry", drive_image_seed(flags=0x04, sectors=0x08, choices=bytes([0, 0, 0, 8]))),
+        ("weak_sector_retry", drive_image_seed(flags=0x04, sectors=0x10, weak=(0x08, 0), more=0x01)),
+        ("weak_always_skip", drive_image_seed(flags=0x18, tracks=0x04, sectors=0x18, weak=(0x10, 0x0C), more=0x0B)),
+        ("past_the_platters", drive_image_seed(tracks=0x07, sectors=0x1E)),
+        ("head_past_the_drive", drive_image_seed(tracks=0x20, sectors=0x08)),
+        ("stop_then_resume", drive_image_seed(flags=0x40, sectors=0x18, more=0x20, after=5)),
+        ("closed_then_resume", drive_image_seed(flags=0x40, tracks=0x04, sectors=0x18, more=0x60, after=7)),
+        ("pause_then_resume", drive_image_seed(flags=0x80, sectors=0x08, choices=bytes([0, 0, 4] + [4] * 14))),
+        ("status_lines_everywhere", drive_image_seed(flags=0x08, sectors=0xE8)),
+    ]
+    for name, data in seeds:
+        write_seed("fuzz_drive_image", name, data)
 
 
 if __name__ == "__main__":

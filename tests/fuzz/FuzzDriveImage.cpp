@@ -1,0 +1,233 @@
+// A read job against the simulated drive, in-process, over a disk image of known bytes: the
+// receive rules, the job's steps and the engine's handling of stray prompts and step backs
+// (PromptWiring.h) on whatever the line and the drive do to the answers (DriveLine.h). The disk
+// image is the judge (ImageOracle.h): once the job has ended, or the input has run out and the
+// job was stopped, its files closed, every sector a map holds as good holds the image's bytes.
+// A run the drive did not disturb at all ends by itself with every sector of the range good.
+//
+// Input: 7 bytes choosing the run (DriveImageChoice.h), then from the front one choice per item
+// the drive answers (DriveLine.h), and from the back the size of each chunk delivered (0: all
+// that waits). Once a stream runs out, the answers come plain and whole.
+
+#include "DriveImageChoice.h"
+#include "DriveLine.h"
+#include "FuzzInput.h"
+#include "FuzzTrace.h"
+#include "ImageOracle.h"
+#include "PromptWiring.h"
+#include "WorkDir.h"
+
+#include "link/ReceiveRules.h"
+#include "transfer/Dispatcher.h"
+#include "transfer/JobSetup.h"
+#include "transfer/JobStart.h"
+#include "transfer/TrackSurvey.h"
+#include "transfer/TrackWriter.h"
+
+#include "DiskImage.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+std::unique_ptr<simdrive::DiskImage> gImage;
+std::optional<TImageOracle> gOracle;
+
+// What the job's steps send goes to the drive; the rest of the window is not there.
+class TLineHost : public TJobHost {
+public:
+    explicit TLineHost(TDriveLine &line) : line_(line) {}
+    void SendCommand(const std::string &text) override { SendRaw(text + "\r"); }
+    void SendRaw(const std::string &text) override
+    {
+        if (FuzzTracing())
+            std::fprintf(stderr, "sent     %s\n", TraceText(text).c_str());
+        line_.Send(text);
+    }
+    void AppendLog(const std::string &text) override
+    {
+        if (FuzzTracing())
+            std::fprintf(stderr, "log      %s\n", TraceText(text).c_str());
+    }
+    void AppendLogLine(const std::string &text) override { AppendLog(text + "\r\n"); }
+    void ShowPosition(const std::string &, const std::string &) override {}
+    std::string BytesText() override { return "512"; }
+    void ShowMessage(const std::string &text) override { AppendLog("box: " + text); }
+
+private:
+    TDriveLine &line_;
+};
+
+class TTarget : public TReceiveTarget {
+public:
+    TTarget(TJobState &job, TPromptWiring &wiring) : job_(job), wiring_(wiring) {}
+    int Prompts() const { return prompts_; }
+
+    int JobMode() const override { return job_.JobMode; }
+    bool AwaitsDump() const override { return job_.AwaitsDump(); }
+    TDriveAnswer &Answer() override { return job_.Answer; }
+    void Raspred() override
+    {
+        ++prompts_;
+        wiring_.Prompt();
+    }
+    void StrayPrompt() override { wiring_.Stray(); }
+    void ShowReceived(std::string_view) override {}
+
+private:
+    TJobState &job_;
+    TPromptWiring &wiring_;
+    int prompts_ = 0;
+};
+
+void Step(TJobState &job, std::string &replyText, TJobHost &host)
+{
+    try {
+        ::Raspred(job, replyText, host);
+    } catch (const std::exception &error) {
+        // A read on a healthy disk has nothing to fail on.
+        std::fprintf(stderr, "the step raised: %s\n", error.what());
+        FuzzFail("a read job's step never raises", __FILE__, __LINE__);
+    }
+}
+
+// The program's side of the line: one job at a time on the range, as the engine runs it.
+class TProgram {
+public:
+    TProgram(const TDriveImageRun &choice, TFuzzInput &in, TDriveLine &line, std::uint64_t itemBound)
+        : choice_(choice), in_(in), line_(line), itemBound_(itemBound), host_(line),
+          wiring_(job_, replyText_, host_, [this] { Step(job_, replyText_, host_); }), target_(job_, wiring_)
+    {
+    }
+
+    // Armed as the engine arms a job (a resume when the range has files), run, and ended with
+    // its files closed.
+    void RunJob(const TJobPlan &plan)
+    {
+        const TJobStart start = ReadJobStart(plan, SurveyTrackFiles(plan), TExistingFiles::Resume);
+        FUZZ_CHECK(start); // the range's files are this program's own: a resume takes them
+        start(job_);
+        wiring_.Arm();
+        Deliver();
+        if (job_.JobMode != 0)
+            StopJobNow(job_, host_);
+        EndJob(job_);
+    }
+
+    // What the drive still sends reaches the console with no job running.
+    void Drain()
+    {
+        while (!line_.Quiet())
+            rules_.Receive(line_.Take(0, false), choice_.Crlf, replyText_, target_);
+    }
+
+private:
+    // Delivers the drive's answers until the job has ended, or waits for nothing the drive will
+    // send: paused (and resumed twice at most, when the input says so) or stopped.
+    void Deliver()
+    {
+        int resumes = 0;
+        while (job_.JobMode != 0) {
+            // A job that never ends while the drive answers every item is stuck.
+            FUZZ_CHECK(line_.Items() < itemBound_);
+            if (choice_.Interrupt && !interrupted_ && target_.Prompts() >= choice_.InterruptAfter) {
+                interrupted_ = true;
+                if (choice_.InterruptNow)
+                    StopJobNow(job_, host_);
+                else
+                    wiring_.Stop();
+                continue;
+            }
+            if (line_.Quiet()) {
+                if (wiring_.Paused()) {
+                    if (!choice_.ResumeAfterPause || resumes++ == 2)
+                        return;
+                    wiring_.Resume();
+                    continue;
+                }
+                if (wiring_.Silence())
+                    continue;
+                FuzzFail("a running job waits for an answer the drive has given", __FILE__, __LINE__);
+            }
+            const std::string chunk = line_.Take(in_.ByteFromBack(), choice_.CutAfterGt);
+            if (FuzzTracing())
+                std::fprintf(stderr, "received %s\n", TraceText(chunk).c_str());
+            rules_.Receive(chunk, choice_.Crlf, replyText_, target_);
+        }
+    }
+
+    const TDriveImageRun &choice_;
+    TFuzzInput &in_;
+    TDriveLine &line_;
+    const std::uint64_t itemBound_;
+    TLineHost host_;
+    TJobState job_;
+    std::string replyText_;
+    TPromptWiring wiring_;
+    TTarget target_;
+    TReceiveRules rules_;
+    bool interrupted_ = false; // the first job only
+};
+
+std::string FileBytes(const std::string &name)
+{
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    EnterOwnWorkDir(*argc, *argv);
+    // The files are judged once closed: whether they would outlive a power cut is not asked here.
+    SetDurableCommits(false);
+    // The image is made once, read here byte by byte, and its name removed: the drive keeps it open.
+    const std::string name = "disk.img";
+    std::string error;
+    gImage = simdrive::DiskImage::open(name, kDriveGeometry, 7, error);
+    if (!gImage) {
+        std::fprintf(stderr, "korvane fuzz: %s\n", error.c_str());
+        std::abort();
+    }
+    gOracle.emplace(FileBytes(name), kDriveGeometry);
+    std::remove(name.c_str());
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    TFuzzInput in(data, size);
+    TDriveImageRun choice = ChooseDriveImageRun(in);
+    const TReadRange range {choice.FirstTrack, choice.LastTrack, choice.Head, choice.FirstSector, choice.EndSector};
+    TJobPlan plan;
+    try {
+        plan = PlanReadJob(choice.Fields(), choice.Options);
+    } catch (const ESetupError &error) {
+        std::fprintf(stderr, "set-up refused: %s\n", error.what());
+        FuzzFail("the range is one set-up takes", __FILE__, __LINE__);
+    }
+    {
+        TDriveLine line(*gImage, choice.Crlf, choice.Faults, choice.Seed, in);
+        // Items each choice can add (a step back and the drive woken) on top of the passes' own.
+        TProgram program(choice, in, line, 4000 + 16 * std::uint64_t{size});
+        program.RunJob(plan);
+        TImageOracle::TTally tally = gOracle->Check(range);
+        if (choice.ResumeJob) {
+            program.Drain();
+            program.RunJob(plan);
+            tally = gOracle->Check(range);
+        }
+        const bool plain = !line.Disturbed() && !choice.WeakSectors && choice.Faults.statusLinePercent == 0;
+        if (plain && choice.InGeometry() && !choice.Interrupt)
+            FUZZ_CHECK(tally.Good == tally.Sectors);
+    }
+    EmptyWorkDir();
+    return 0;
+}
