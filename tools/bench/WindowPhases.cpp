@@ -5,9 +5,9 @@
 #include "Usage.h"
 #include "Workload.h"
 
-#include "app/AppSettings.h"
-#include "app/Main.h"
-#include "link/JobEngine.h"
+#include "window/AppSettings.h"
+#include "window/Main.h"
+#include "console/JobEngine.h"
 #include "transfer/TrackWriter.h"
 #include "viewer/Unit1.h"
 

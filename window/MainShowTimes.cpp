@@ -1,0 +1,30 @@
+// Tools > Show Times: each line of the log headed by the local time to the millisecond, from
+// the moment it is checked (off by default, kept between runs).
+#include "window/Main.h"
+
+#include "window/AppSettings.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace {
+
+const QString kShowTimesKey = QStringLiteral("ShowTimes");
+
+} // namespace
+
+void TMainForm::BuildShowTimesTools()
+{
+    ShowTimes1 = Tools->addAction(QStringLiteral("Show &Times"));
+    ShowTimes1->setObjectName(QStringLiteral("ShowTimes1"));
+    ShowTimes1->setCheckable(true);
+    ShowTimes1->setChecked(AppSettings()->value(kShowTimesKey, false).toBool());
+    engine_->SetShowTimes(ShowTimes1->isChecked());
+    Bind(ShowTimes1, &QAction::triggered, &TMainForm::ShowTimes1Click);
+}
+
+void TMainForm::ShowTimes1Click()
+{
+    engine_->SetShowTimes(ShowTimes1->isChecked());
+    AppSettings()->setValue(kShowTimesKey, ShowTimes1->isChecked());
+}
