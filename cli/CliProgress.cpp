@@ -1,8 +1,8 @@
 #include "cli/CliProgress.h"
 
 #include "cli/CliConsole.h"
-#include "transfer/CommandScript.h"
-#include "transfer/JobProgress.h"
+#include "console/ConsoleTimings.h"
+#include "console/JobWords.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,8 +12,6 @@ namespace {
 // A plain line at most this often: a log file of a long job stays readable.
 constexpr auto kPlainEvery = std::chrono::seconds(5);
 constexpr int kBarWidth = 20;
-// As the window's title: a read that long without a good sector says so.
-constexpr std::int64_t kNoGoodNoticeMs = 10000;
 
 std::int64_t Done(const TJobView &job)
 {
@@ -29,22 +27,20 @@ std::int64_t Planned(const TJobView &job)
 
 std::string ProgressText(const TJobView &job, std::int64_t elapsedMs)
 {
+    const TJobWords words = JobWordsOf(job, elapsedMs, kNoGoodNoticeMs);
     if (job.JobMode == 3)
-        return ScriptProgressText(job.ScriptAt, job.ScriptCount);
-    const bool write = job.JobMode == 2;
+        return words.Progress;
     const std::int64_t done = Done(job);
-    std::string text = JobProgressText(write, done, job.SectorsPlanned, elapsedMs);
+    std::string text = words.Progress;
     if (elapsedMs > 0 && done > 0) {
         char rate[32];
         std::snprintf(rate, sizeof rate, ", %.1f sectors/s", static_cast<double>(done) * 1000.0 / static_cast<double>(elapsedMs));
         text += rate;
     }
-    if (write && (job.SkipSame || job.VerifyWrites))
-        text += " (" + WriteCountsText(job.SkipSame, job.VerifyWrites, std::int64_t{job.SectorsWritten} - job.SectorsSame,
-                                       job.SectorsSame, job.SectorsVerified)
-                + ")";
-    if (job.MsSinceGood >= kNoGoodNoticeMs)
-        text += ", " + NoGoodSectorText(job.MsSinceGood);
+    if (!words.Counts.empty())
+        text += " (" + words.Counts + ")";
+    if (!words.NoGood.empty())
+        text += ", " + words.NoGood;
     return text;
 }
 

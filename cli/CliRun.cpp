@@ -1,32 +1,28 @@
 #include "cli/CliRun.h"
 
 #include "cli/CliInterrupt.h"
+#include "console/ConsoleTimings.h"
+#include "console/PortReopen.h"
 #include "link/LinkMessages.h"
 #include "link/PortList.h"
 #include "transfer/TrackSurvey.h"
 
-#include <QMetaObject>
 #include <cstdio>
 #include <exception>
 
 namespace {
 
-// As the window's job timer: a silent drive is named after this long, a read without a good
-// sector every minute.
-constexpr int kTickMs = 1000, kDriveSilenceMs = 10000, kNoGoodLogMs = 60000;
-// How long Ctrl-Z may go unanswered before the job is given up, nothing armed.
-constexpr int kWakeMs = 10000;
-constexpr int kProgressMs = 200, kReopenMs = 1000;
+// How often the progress line is drawn again.
+constexpr int kProgressMs = 200;
 
 } // namespace
 
 TCliRun::TCliRun(const TCliArgs &args, TProgressOutput &progress)
-    : args_(args), progress_(progress), engine_(link_)
+    : args_(args), progress_(progress), console_(link_, this, [this] { Drain(); })
 {
-    link_.SetReceiver(&engine_);
+    // The engine queues from the port's thread; what it queued is taken here, in the event loop
+    // (Drain).
     engine_.SetStopHint("Ctrl+C"); // the window's Stop Job
-    // The engine queues from the port's thread; what it queued is taken here, in the event loop.
-    engine_.SetNotify([this] { QMetaObject::invokeMethod(this, [this] { Drain(); }, Qt::QueuedConnection); });
     if (args_.HasMarker)
         engine_.SetMarker(args_.Marker);
     connect(&link_, &TSerialLink::LinkLost, this, &TCliRun::Lost);
@@ -41,7 +37,7 @@ TCliRun::TCliRun(const TCliArgs &args, TProgressOutput &progress)
     connect(&wakeTimer_, &QTimer::timeout, this, [this] {
         Fail("The drive has not answered Ctrl-Z for " + std::to_string(kWakeMs / 1000) + " s; nothing more was sent");
     });
-    tickTimer_.setInterval(kTickMs);
+    tickTimer_.setInterval(kJobTickMs);
     connect(&tickTimer_, &QTimer::timeout, this, &TCliRun::Tick);
     progressTimer_.setInterval(kProgressMs);
     connect(&progressTimer_, &QTimer::timeout, this, [this] {
@@ -55,9 +51,7 @@ TCliRun::TCliRun(const TCliArgs &args, TProgressOutput &progress)
 
 TCliRun::~TCliRun()
 {
-    // No chunk may reach the engine once it is gone; the port's thread is done once closed.
-    link_.PortClose();
-    link_.SetReceiver(nullptr);
+    console_.Close();
 }
 
 TCliOutcome TCliRun::Run(const TCliSetup &setup)
@@ -206,14 +200,9 @@ void TCliRun::Reopen()
         reopenTimer_.stop();
         return;
     }
-    link_.setPort(reopenName_);
-    try {
-        link_.PortOpen();
-    } catch (const ESerialLink &) {
-        return; // not back yet
-    }
+    if (!ReopenLostPort(link_, engine_, reopenName_))
+        return;
     reopenTimer_.stop();
-    engine_.AppendLogLine("Port " + link_.port().toStdString() + " is back");
     engine_.ResumeJob();
     Drain();
 }

@@ -7,6 +7,7 @@
 #include "cli/CliArgs.h"
 #include "cli/CliProgress.h"
 #include "cli/CliSetup.h"
+#include "console/ConsoleLink.h"
 #include "console/JobEngine.h"
 #include "link/SerialLink.h"
 
@@ -59,7 +60,8 @@ private:
     const TCliArgs &args_;
     TProgressOutput &progress_;
     TSerialLink link_;
-    TJobEngine engine_;
+    TConsoleLink console_;
+    TJobEngine &engine_ = console_.Engine();
     const TCliSetup *setup_ = nullptr;
     TStage stage_ = TStage::Opening;
     QString woken_;    // what the drive said to Ctrl-Z so far

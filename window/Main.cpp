@@ -63,11 +63,10 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("MainForm"));
     SerialLink1 = new TSerialLink(this);
     SerialLink1->setObjectName(QStringLiteral("SerialLink1"));
-    engine_ = std::make_unique<TJobEngine>(*SerialLink1);
-    SerialLink1->SetReceiver(engine_.get());
     // The engine never waits for the window: it asks for a look, and the window comes when
     // its event loop gets to it.
-    engine_->SetNotify([this] { QMetaObject::invokeMethod(this, [this] { ScheduleRefresh(); }, Qt::QueuedConnection); });
+    console_ = std::make_unique<TConsoleLink>(*SerialLink1, this, [this] { ScheduleRefresh(); });
+    engine_ = &console_->Engine();
     BuildLayout();
     BindHandlers();
     BuildTools();
@@ -90,9 +89,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
 
 TMainForm::~TMainForm()
 {
-    // No chunk may reach the engine once it is gone; the port's thread is done once closed.
-    SerialLink1->PortClose();
-    SerialLink1->SetReceiver(nullptr);
+    console_->Close();
     if (MainForm == this)
         MainForm = nullptr;
 }

@@ -6,6 +6,8 @@
 
 #include "window/CommandHistory.h"
 #include "window/ErrorHandler.h"
+#include "console/ConsoleLink.h"
+#include "console/ConsoleTimings.h"
 #include "console/JobEngine.h"
 #include "transfer/JobSetup.h"
 
@@ -98,11 +100,11 @@ public:
     TSectorMapWindow *SectorMapWindow1 = nullptr; // made the first time it is asked for
 
     // How long a job waits for a prompt before the log names the silent drive.
-    int DriveSilenceMs = 10000;
+    int DriveSilenceMs = kDriveSilenceMs;
     // How long a read goes without a good sector before the title says so, and how often the
     // log says it then.
-    int NoGoodNoticeMs = 10000;
-    int NoGoodLogMs = 60000;
+    int NoGoodNoticeMs = kNoGoodNoticeMs;
+    int NoGoodLogMs = kNoGoodLogMs;
 
     // The log text handed to the grid viewer.
     QString RedactorText;
@@ -200,7 +202,8 @@ private:
     // Empties the pane and what the window holds, after the engine has emptied its own queue.
     void ClearShownLog();
 
-    std::unique_ptr<TJobEngine> engine_;
+    std::unique_ptr<TConsoleLink> console_;
+    TJobEngine *engine_ = nullptr; // the console's
     std::deque<TLogSegment> held_; // taken from the engine, shown after the open box
     bool boxOpen_ = false;         // a box of the engine's is open
     bool refreshPending_ = false;

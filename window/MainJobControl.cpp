@@ -4,11 +4,8 @@
 #include "window/Main.h"
 
 #include "window/AppSettings.h"
-
+#include "console/JobWords.h"
 #include "link/SerialLink.h"
-#include "transfer/CommandScript.h"
-#include "transfer/Dispatcher.h"
-#include "transfer/JobProgress.h"
 #include "transfer/WriteQuestion.h"
 
 #include <QAction>
@@ -25,9 +22,6 @@
 #include <stdexcept>
 
 namespace {
-
-// How often a running job's title and its wait for the drive are looked at.
-constexpr int kJobTickMs = 1000;
 
 // The marker outlives the run: a drive that words its refusals otherwise is set up once.
 const QString kMarkerKey = QStringLiteral("ErrorMarker");
@@ -120,19 +114,13 @@ void TMainForm::ShowJobState()
 {
     const TJobView job = JobNow();
     QString title = QStringLiteral("Korvane");
-    if (job.JobMode == 3) {
-        title += QStringLiteral(" \u2014 ") + QString::fromStdString(ScriptProgressText(job.ScriptAt, job.ScriptCount));
-    } else if (job.JobMode != 0) {
-        const std::int64_t done = std::int64_t{job.SectorsPlanned} - job.SectorsLeft;
-        title += QStringLiteral(" \u2014 ")
-                 + QString::fromStdString(JobProgressText(job.JobMode == 2, done, job.SectorsPlanned,
-                                                          jobClock_.isValid() ? jobClock_.elapsed() : 0));
-        if (job.JobMode == 2 && (job.SkipSame || job.VerifyWrites))
-            title += QStringLiteral(" (%1)").arg(QString::fromStdString(WriteCountsText(
-                job.SkipSame, job.VerifyWrites, std::int64_t{job.SectorsWritten} - job.SectorsSame, job.SectorsSame,
-                job.SectorsVerified)));
-        if (job.MsSinceGood >= NoGoodNoticeMs)
-            title += QStringLiteral(" \u2014 ") + QString::fromStdString(NoGoodSectorText(job.MsSinceGood));
+    if (job.JobMode != 0) {
+        const TJobWords words = JobWordsOf(job, jobClock_.isValid() ? jobClock_.elapsed() : 0, NoGoodNoticeMs);
+        title += QStringLiteral(" \u2014 ") + QString::fromStdString(words.Progress);
+        if (!words.Counts.empty())
+            title += QStringLiteral(" (%1)").arg(QString::fromStdString(words.Counts));
+        if (!words.NoGood.empty())
+            title += QStringLiteral(" \u2014 ") + QString::fromStdString(words.NoGood);
     } else if (SerialLink1->PortConnected()) {
         title += QStringLiteral(" \u2014 ") + SerialLink1->port() + QStringLiteral(", ") + cbBaudRate->currentText();
     }

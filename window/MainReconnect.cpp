@@ -4,6 +4,7 @@
 #include "window/Main.h"
 
 #include "window/AppSettings.h"
+#include "console/PortReopen.h"
 #include "link/LinkMessages.h"
 #include "link/PortList.h"
 #include "link/SerialLink.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr int kReopenMs = 1000;
 const QString kReopenKey = QStringLiteral("ReopenLostPort");
 
 } // namespace
@@ -70,14 +70,10 @@ void TMainForm::ReopenTick()
         reopenTimer_.stop();
         return;
     }
-    SerialLink1->setPort(reopenName_.isEmpty() ? cbPort->currentText() : reopenName_);
-    try {
-        SerialLink1->PortOpen();
-    } catch (const ESerialLink &) {
-        return; // not back yet
-    }
+    if (!ReopenLostPort(*SerialLink1, *engine_, reopenName_.isEmpty() ? cbPort->currentText() : reopenName_))
+        return;
     reopenTimer_.stop();
-    AppendLogLine("Port " + SerialLink1->port().toStdString() + " is back");
+    Refresh();
     PortBack();
     // The lines as the user had them; opening raised both.
     cbSetDTR->setChecked(dtrWas_);
