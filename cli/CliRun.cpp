@@ -5,6 +5,7 @@
 #include "console/PortReopen.h"
 #include "link/LinkMessages.h"
 #include "link/PortList.h"
+#include "transfer/DriveCommands.h"
 #include "transfer/TrackSurvey.h"
 
 #include <cstdio>
@@ -80,7 +81,7 @@ TCliOutcome TCliRun::Run(const TCliSetup &setup)
     // Enter T: the drive back at its first level.
     stage_ = TStage::Waking;
     try {
-        engine_.SendTyped(QByteArray("\x1A"));
+        engine_.SendTyped(QByteArray(kCtrlZ));
     } catch (const std::exception &error) {
         Fail(error.what());
         return outcome_;

@@ -4,6 +4,7 @@
 #include "link/SerialLink.h"
 #include "transfer/CommandScript.h"
 #include "transfer/Dispatcher.h"
+#include "transfer/DriveCommands.h"
 #include "transfer/JobProgress.h"
 #include "transfer/JobSetup.h"
 
@@ -199,9 +200,9 @@ void TJobEngine::Arm(const std::function<void(TJobState &)> &start, std::string 
     bytesText_ = std::move(bytesText);
     Armed();
     job_.Answer.Check();
-    job_.Answer.Expect("/2", true); // the drive's answer tells whether it echoes
+    job_.Answer.Expect(LevelCommand(2), true); // the drive's answer tells whether it echoes
     try {
-        Write("/2\r");
+        Write(Bytes(LevelCommand(2)) + '\r');
     } catch (...) {
         // A job whose level command never went out is no job: a prompt the user provokes
         // later must not start it. The write's error is the one shown.
@@ -509,8 +510,8 @@ void TJobEngine::Prompt()
                 "belong to its commands");
     if (resumeStage_ == 1) {
         resumeStage_ = 2;
-        job_.Answer.Expect("/2");
-        Write("/2\r");
+        job_.Answer.Expect(LevelCommand(2));
+        Write(Bytes(LevelCommand(2)) + '\r');
         return;
     }
     resumeStage_ = 0;
@@ -568,7 +569,7 @@ void TJobEngine::Wake()
     resumeStage_ = 1;
     lastPrompt_ = std::chrono::steady_clock::now();
     job_.Answer.Expect({});
-    Write("\x1A");
+    Write(QByteArray(kCtrlZ));
 }
 
 // A job just armed has sent nothing, waited for nothing and lost no line yet.

@@ -2,6 +2,7 @@
 
 #include "transfer/CommandScript.h"
 #include "transfer/HexCodec.h"
+#include "transfer/JobProgress.h"
 #include "transfer/ReadSequence.h"
 #include "transfer/TrackOutput.h"
 #include "transfer/WriteSequence.h"
@@ -9,11 +10,6 @@
 #include <stdexcept>
 
 namespace {
-
-std::string WritePosition(std::int32_t track, std::int32_t head, std::int32_t sector)
-{
-    return "track " + HexText(track, 5) + " head " + HexText(head, 1) + " sector " + HexText(sector, 3);
-}
 
 // A step that failed half-way is never run again by the next prompt: a read would wait at a
 // step nobody answers, a write would send a data byte twice. The job ends where it is, a read
@@ -28,7 +24,7 @@ std::string StopFailedJob(TJobState &job, std::int32_t mode, const std::string &
     // A sector's read back comes once the range has moved on past it: it names that sector.
     const bool readingBack = job.JobStep >= 11 && job.JobStep <= 14;
     return cause + "; the write job stopped at "
-           + WritePosition(readingBack ? job.VerifyTrack : job.CurTrack, job.HeadNo,
+           + SectorPosition(readingBack ? job.VerifyTrack : job.CurTrack, job.HeadNo,
                            readingBack ? job.VerifySector : job.CurSector);
 }
 
@@ -92,7 +88,7 @@ void Raspred(TJobState &job, std::string &replyText, TJobHost &host)
         } else if (mode == 2) {
             job.JobMode = 0;
             throw std::runtime_error("The drive answered \"" + refusal + "\"; the write job stopped at "
-                                     + WritePosition(job.ItemTrack, job.HeadNo, job.ItemSector) + ", "
+                                     + SectorPosition(job.ItemTrack, job.HeadNo, job.ItemSector) + ", "
                                      + std::to_string(job.SectorsWritten) + " sectors written before it");
         }
         if (mode == 1 && job.SectorError.empty())
@@ -127,10 +123,10 @@ void RequestStop(TJobState &job, TJobHost &host)
         host.AppendLogLine("Stopping: the read job ends once the sector being read is stored");
     else if (job.JobStep == 1) // between two sectors
         host.AppendLogLine("Stopping: the write job ends at the drive's next prompt, before "
-                           + WritePosition(job.CurTrack, job.HeadNo, job.CurSector));
+                           + SectorPosition(job.CurTrack, job.HeadNo, job.CurSector));
     else
         host.AppendLogLine("Stopping: the write job ends once the drive has answered the write of "
-                           + WritePosition(job.ItemTrack, job.HeadNo, job.ItemSector));
+                           + SectorPosition(job.ItemTrack, job.HeadNo, job.ItemSector));
 }
 
 void StopJobNow(TJobState &job, TJobHost &host)
@@ -147,7 +143,7 @@ void StopJobNow(TJobState &job, TJobHost &host)
     } else if (mode == 2) {
         host.AppendLogLine("Write stopped: " + std::to_string(job.SectorsWritten)
                            + " sectors written; the drive had not answered at "
-                           + WritePosition(job.ItemTrack, job.HeadNo, job.ItemSector));
+                           + SectorPosition(job.ItemTrack, job.HeadNo, job.ItemSector));
     }
 }
 
@@ -161,14 +157,14 @@ std::string RewindToSectorStart(TJobState &job, std::string &replyText)
         if (job.JobStep == 3 || job.JobStep == 4)
             job.CurSector = job.LastRead;
         job.JobStep = 1;
-        return "the read job goes on from " + WritePosition(job.CurTrack, job.HeadNo, job.CurSector);
+        return "the read job goes on from " + SectorPosition(job.CurTrack, job.HeadNo, job.CurSector);
     }
     if (job.JobMode != 2)
         return {};
     if (job.JobStep >= 12 && job.JobStep <= 14) {
         // The sector written last is read back again from its seek.
         job.JobStep = 11;
-        return "the write job reads " + WritePosition(job.VerifyTrack, job.HeadNo, job.VerifySector) + " back again";
+        return "the write job reads " + SectorPosition(job.VerifyTrack, job.HeadNo, job.VerifySector) + " back again";
     }
     bool again = job.JobStep != 1 && job.JobStep != 10 && job.JobStep != 11; // inside a sector's items
     const std::int64_t finished = std::int64_t{job.SectorsPlanned} - job.SectorsLeft;
@@ -186,8 +182,8 @@ std::string RewindToSectorStart(TJobState &job, std::string &replyText)
     }
     job.JobStep = 1;
     job.ByteIndex = 0;
-    return again ? "the write job writes " + WritePosition(job.CurTrack, job.HeadNo, job.CurSector) + " again"
-                 : "the write job goes on from " + WritePosition(job.CurTrack, job.HeadNo, job.CurSector);
+    return again ? "the write job writes " + SectorPosition(job.CurTrack, job.HeadNo, job.CurSector) + " again"
+                 : "the write job goes on from " + SectorPosition(job.CurTrack, job.HeadNo, job.CurSector);
 }
 
 namespace {
@@ -217,7 +213,7 @@ std::string HeardWrongText(const TJobState &job, const std::string &drivesLine)
                                  ? HexText(static_cast<unsigned char>(job.SourceData[static_cast<std::size_t>(offset)]), 2)
                                  : std::string("?");
     return "The drive heard byte " + HexText(static_cast<std::int32_t>(index), 3) + " of "
-           + WritePosition(job.CurTrack, job.HeadNo, job.CurSector) + " as " + drivesLine + ", not " + sent;
+           + SectorPosition(job.CurTrack, job.HeadNo, job.CurSector) + " as " + drivesLine + ", not " + sent;
 }
 
 std::string NoteOutOfStep(TJobState &job, const std::string &drivesLine)
@@ -243,7 +239,7 @@ TStepBack StepBack(TJobState &job, std::string &replyText, const std::string &wh
     job.StepBackAt = at;
     if (job.StepBacks < kStepBacksAllowed)
         return {TStepBack::TWhat::Again, why + ": " + back};
-    const std::string where = WritePosition(at.first, job.HeadNo, at.second);
+    const std::string where = SectorPosition(at.first, job.HeadNo, at.second);
     if (heardWrong) {
         job.JobMode = 0;
         return {TStepBack::TWhat::Stop, why + ", the third time in a row the drive heard the data for " + where

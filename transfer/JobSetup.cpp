@@ -1,5 +1,6 @@
 #include "transfer/JobSetup.h"
 
+#include "transfer/DriveCommands.h"
 #include "transfer/HexCodec.h"
 #include "transfer/TrackOutput.h"
 
@@ -69,7 +70,7 @@ std::string BufferDisplayCommand(const TJobFields &fields)
     for (unsigned char c : fields.Buffer)
         if (c < 32 || c == 127)
             throw ESetupError("Buffer \"" + fields.Buffer + "\" holds a control character");
-    return "B" + fields.Buffer + "," + fields.Buffer;
+    return BufferCommand(fields.Buffer);
 }
 
 TJobPlan PlanRead(const TJobFields &fields)

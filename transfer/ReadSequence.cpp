@@ -1,5 +1,6 @@
 #include "transfer/ReadSequence.h"
 
+#include "transfer/DriveCommands.h"
 #include "transfer/HexCodec.h"
 #include "transfer/JobSetup.h"
 #include "transfer/TrackOutput.h"
@@ -241,7 +242,7 @@ void Epilogue(TJobState &job, TJobHost &host)
 
 void SendSeek(TJobState &job, TJobHost &host)
 {
-    host.SendCommand("s" + HexText(job.CurTrack, 5) + "," + HexText(job.HeadNo, 1));
+    host.SendCommand(SeekCommand(job.CurTrack, job.HeadNo));
     job.SectorSeekSent = std::chrono::steady_clock::now();
     job.JobStep = 2;
 }
@@ -339,7 +340,7 @@ void ReadStep(TJobState &job, std::string &replyText, TJobHost &host)
         LogSeek(job, host);
         break;
     case 2:
-        host.SendCommand("r," + HexText(job.CurSector, 3) + ",1");
+        host.SendCommand(ReadCommand(job.CurSector));
         job.LastRead = job.CurSector;
         job.CurSector = Wrap(std::int64_t{job.CurSector} + 1);
         job.JobStep = 3;

@@ -1,6 +1,8 @@
 #include "transfer/WriteSequence.h"
 
+#include "transfer/DriveCommands.h"
 #include "transfer/HexCodec.h"
+#include "transfer/JobProgress.h"
 
 #include <stdexcept>
 
@@ -19,11 +21,6 @@ void SendDataByte(TJobState &job, TJobHost &host)
     job.JobStep = job.ByteIndex > job.ByteCount ? 7 : 6;
 }
 
-std::string Position(std::int32_t track, std::int32_t head, std::int32_t sector)
-{
-    return "track " + HexText(track, 5) + " head " + HexText(head, 1) + " sector " + HexText(sector, 3);
-}
-
 // On to the next sector of the range.
 void NextSector(TJobState &job)
 {
@@ -38,7 +35,7 @@ void NextSector(TJobState &job)
 
 void FinishSector(TJobState &job, TJobHost &host)
 {
-    host.SendCommand("w," + HexText(job.CurSector, 3) + ",1");
+    host.SendCommand(WriteCommand(job.CurSector));
     job.VerifyTrack = job.CurTrack;
     job.VerifySector = job.CurSector;
     job.VerifyOffset = job.DataOffset;
@@ -101,12 +98,12 @@ void WriteStep(TJobState &job, std::string &replyText, TJobHost &host)
     switch (job.JobStep) {
     case 11: // the "w" answered: the sector is read back
         CountWritten(job);
-        host.SendCommand("s" + HexText(job.VerifyTrack, 5) + "," + HexText(job.HeadNo, 1));
+        host.SendCommand(SeekCommand(job.VerifyTrack, job.HeadNo));
         job.SectorError.clear();
         job.JobStep = 12;
         break;
     case 12:
-        host.SendCommand("r," + HexText(job.VerifySector, 3) + ",1");
+        host.SendCommand(ReadCommand(job.VerifySector));
         job.JobStep = 13;
         break;
     case 13:
@@ -116,8 +113,8 @@ void WriteStep(TJobState &job, std::string &replyText, TJobHost &host)
     case 14:
         if (const std::string difference = CompareWithSource(job, replyText, job.VerifyOffset); !difference.empty()) {
             job.JobMode = 0;
-            throw std::runtime_error("Verify failed at " + Position(job.VerifyTrack, job.HeadNo, job.VerifySector) + ": "
-                                     + difference);
+            throw std::runtime_error("Verify failed at " + SectorPosition(job.VerifyTrack, job.HeadNo, job.VerifySector)
+                                     + ": " + difference);
         }
         job.SectorsVerified = Wrap(std::int64_t{job.SectorsVerified} + 1);
         if (job.SectorsLeft == 0)
@@ -125,7 +122,7 @@ void WriteStep(TJobState &job, std::string &replyText, TJobHost &host)
         job.JobStep = 1;
         return WriteStep(job, replyText, host);
     case 15: // the sector is read before it is written
-        host.SendCommand("r," + HexText(job.CurSector, 3) + ",1");
+        host.SendCommand(ReadCommand(job.CurSector));
         host.AppendLog(".");
         job.JobStep = 16;
         break;
@@ -161,7 +158,7 @@ void WriteStep(TJobState &job, std::string &replyText, TJobHost &host)
                                + HexText(job.HeadNo, 1) + " sector " + HexText(job.CurSector, 3));
             break;
         }
-        host.SendCommand("s" + HexText(job.CurTrack, 5) + "," + HexText(job.HeadNo, 1));
+        host.SendCommand(SeekCommand(job.CurTrack, job.HeadNo));
         host.AppendLog("Write track:" + HexText(job.CurTrack, 5) + " head:" + HexText(job.HeadNo, 1)
                        + " sector:" + HexText(job.CurSector, 3));
         job.SectorError.clear();
@@ -171,12 +168,12 @@ void WriteStep(TJobState &job, std::string &replyText, TJobHost &host)
         job.JobStep = 3;
         break;
     case 3:
-        host.SendCommand("/1");
+        host.SendCommand(LevelCommand(1));
         host.AppendLog(".");
         job.JobStep = 4;
         break;
     case 4:
-        host.SendCommand("U" + job.UCmdArg);
+        host.SendCommand(DataModeCommand(job.UCmdArg));
         host.AppendLog(".");
         job.ByteIndex = 1;
         job.JobStep = 5;
@@ -194,7 +191,7 @@ void WriteStep(TJobState &job, std::string &replyText, TJobHost &host)
         job.JobStep = 8;
         break;
     case 8:
-        host.SendCommand("/2");
+        host.SendCommand(LevelCommand(2));
         job.JobStep = 9;
         break;
     case 9:

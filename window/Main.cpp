@@ -4,6 +4,7 @@
 #include "link/PortList.h"
 #include "link/SerialLink.h"
 #include "transfer/Dispatcher.h"
+#include "transfer/DriveCommands.h"
 #include "transfer/JobStart.h"
 #include "viewer/Unit1.h"
 
@@ -396,7 +397,7 @@ void TMainForm::ShowMessage(const std::string &text)
 void TMainForm::Button1Click()
 {
     if (SerialLink1->PortConnected())
-        SendTyped(QByteArray("\x1A"));
+        SendTyped(QByteArray(kCtrlZ));
     Button4->setEnabled(true);
 }
 
