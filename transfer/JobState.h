@@ -75,7 +75,7 @@ struct TJobState {
     // Read: every sector of the range as the job knows it, for a picture of the range; its span
     // is the range whose maps the later passes look at again.
     TRangeMap Sectors;
-    // Read: the sector whose read command went out last, which edStartSector shows; a track
+    // Read: the sector whose read command went out last, the one a front end shows; a track
     // change moves CurSector on without making this one less.
     std::int32_t LastRead = 0;
     // Read: sectors this job has handed to the track writer; once the writer has finished, the

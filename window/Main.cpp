@@ -71,17 +71,6 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     BuildLayout();
     BindHandlers();
     BuildTools();
-    BuildPortTools();
-    BuildJobTools();
-    BuildReconnectTools();
-    BuildReadOptionsTools();
-    BuildSectorMapTools();
-    BuildExportTools();
-    BuildCommandTools();
-    BuildScriptTools();
-    BuildFindTools();
-    BuildShowTimesTools();
-    BuildReceivedBytesTools();
     BindComforts();
     if (!MainForm)
         MainForm = this;

@@ -212,8 +212,10 @@ private:
     QString sourcePath_;   // the file whose bytes are loaded as the write source
     std::string sourceData_; // its bytes
 
-    // The Tools menu and the console's comforts (MainSessionLog.cpp, ConsoleComforts.cpp).
+    // The Tools menu, its groups in order (MainTools.cpp), and the console's comforts
+    // (ConsoleComforts.cpp).
     void BuildTools();
+    void BuildSessionLogTools(); // MainSessionLog.cpp
     void BindComforts();
     // The port list read anew (MainPorts.cpp).
     void BuildPortTools();
@@ -236,8 +238,10 @@ private:
     QString reopenName_;         // the name the open port is opened by again
     bool dtrWas_ = true, rtsWas_ = true; // the lines as the user had them when the port vanished
 
-    // How a read job treats bad sectors (MainReadOptions.cpp).
+    // How a read job treats bad sectors (MainReadOptions.cpp), how a write treats its sectors
+    // (MainWriteOptions.cpp).
     void BuildReadOptionsTools();
+    void BuildWriteOptionsTools();
     void ReadOptions1Click();
     int readRetries_ = 0;   // passes over the bad sectors after a read's first pass
     int readSkipAfter_ = 0; // bad sectors in a row that make a read's first pass jump ahead; 0 never

@@ -30,7 +30,6 @@ const QString kMarkerKey = QStringLiteral("ErrorMarker");
 
 void TMainForm::BuildJobTools()
 {
-    Tools->addSeparator();
     StopJob1 = Tools->addAction(QStringLiteral("S&top Job"));
     StopJob1->setObjectName(QStringLiteral("StopJob1"));
     StopJob1->setShortcut(QKeySequence(QStringLiteral("Ctrl+.")));

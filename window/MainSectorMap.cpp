@@ -10,7 +10,7 @@
 
 void TMainForm::BuildSectorMapTools()
 {
-    SectorMap1 = Tools->addAction(QStringLiteral("Sector &Map"));
+    SectorMap1 = Tools->addAction(QStringLiteral("Sector M&ap"));
     SectorMap1->setObjectName(QStringLiteral("SectorMap1"));
     Bind(SectorMap1, &QAction::triggered, &TMainForm::SectorMap1Click);
 }

@@ -1,24 +1,19 @@
-// The main window's session log: the Tools menu and its command; the engine writes the log as
+// The main window's session log: its command in the Tools menu; the engine writes the log as
 // the pane is given its text and as bytes go out.
 #include "window/Main.h"
 
 #include "link/SerialLink.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QFileDialog>
-#include <QMenuBar>
-#include <QTimer>
+#include <QMenu>
 #include <stdexcept>
 
-void TMainForm::BuildTools()
+void TMainForm::BuildSessionLogTools()
 {
-    Tools = new QMenu(QStringLiteral("&Tools"), menuBar());
-    Tools->setObjectName(QStringLiteral("Tools"));
-    SessionLog1 = Tools->addAction(QStringLiteral("&Session Log..."));
+    SessionLog1 = Tools->addAction(QStringLiteral("Session L&og..."));
     SessionLog1->setObjectName(QStringLiteral("SessionLog1"));
     SessionLog1->setCheckable(true);
-    menuBar()->addMenu(Tools);
     Bind(SessionLog1, &QAction::triggered, &TMainForm::SessionLog1Click);
 }
 

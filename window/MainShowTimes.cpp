@@ -15,7 +15,7 @@ const QString kShowTimesKey = QStringLiteral("ShowTimes");
 
 void TMainForm::BuildShowTimesTools()
 {
-    ShowTimes1 = Tools->addAction(QStringLiteral("Show &Times"));
+    ShowTimes1 = Tools->addAction(QStringLiteral("S&how Times"));
     ShowTimes1->setObjectName(QStringLiteral("ShowTimes1"));
     ShowTimes1->setCheckable(true);
     ShowTimes1->setChecked(AppSettings()->value(kShowTimesKey, false).toBool());
