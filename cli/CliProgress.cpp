@@ -3,6 +3,7 @@
 #include "cli/CliConsole.h"
 #include "console/ConsoleTimings.h"
 #include "console/JobWords.h"
+#include "transfer/JobSteps.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,12 +16,12 @@ constexpr int kBarWidth = 20;
 
 std::int64_t Done(const TJobView &job)
 {
-    return job.JobMode == 3 ? job.ScriptAt : std::int64_t{job.SectorsPlanned} - job.SectorsLeft;
+    return job.JobMode == JobModes::kScript ? job.ScriptAt : std::int64_t{job.SectorsPlanned} - job.SectorsLeft;
 }
 
 std::int64_t Planned(const TJobView &job)
 {
-    return job.JobMode == 3 ? job.ScriptCount : job.SectorsPlanned;
+    return job.JobMode == JobModes::kScript ? job.ScriptCount : job.SectorsPlanned;
 }
 
 } // namespace
@@ -28,7 +29,7 @@ std::int64_t Planned(const TJobView &job)
 std::string ProgressText(const TJobView &job, std::int64_t elapsedMs)
 {
     const TJobWords words = JobWordsOf(job, elapsedMs, kNoGoodNoticeMs);
-    if (job.JobMode == 3)
+    if (job.JobMode == JobModes::kScript)
         return words.Progress;
     const std::int64_t done = Done(job);
     std::string text = words.Progress;

@@ -6,6 +6,7 @@
 #include "link/LinkMessages.h"
 #include "link/PortList.h"
 #include "transfer/DriveCommands.h"
+#include "transfer/JobSteps.h"
 #include "transfer/TrackSurvey.h"
 
 #include <cstdio>
@@ -71,7 +72,7 @@ TCliOutcome TCliRun::Run(const TCliSetup &setup)
     reopenName_ = PortReopenName(link_.port());
     // Anything the drive said before is none of the job's.
     engine_.TakeOutput();
-    if (setup.Mode == 3) {
+    if (setup.Mode == JobModes::kScript) {
         // A script goes out at once, as the window's Run Script sends it.
         Arm();
         if (stage_ != TStage::Done)
@@ -130,7 +131,7 @@ void TCliRun::Arm()
 {
     wakeTimer_.stop();
     try {
-        if (setup_->Mode == 3)
+        if (setup_->Mode == JobModes::kScript)
             engine_.ArmScript(setup_->Script, setup_->ScriptFile);
         else
             engine_.Arm(setup_->Start, setup_->BytesText);
@@ -139,7 +140,7 @@ void TCliRun::Arm()
     }
     stage_ = TStage::Running;
     clock_.start();
-    outcome_.Planned = setup_->Mode == 3 ? static_cast<std::int64_t>(setup_->Script.size()) : engine_.View().SectorsPlanned;
+    outcome_.Planned = setup_->Mode == JobModes::kScript ? static_cast<std::int64_t>(setup_->Script.size()) : engine_.View().SectorsPlanned;
     tickTimer_.start();
     progressTimer_.start();
     progress_.Update(Figures(), 0);
@@ -238,7 +239,7 @@ void TCliRun::Finish()
     outcome_.Job = Figures();
     outcome_.Seconds = static_cast<double>(clock_.elapsed()) / 1000.0;
     progress_.Final(outcome_.Job, clock_.elapsed());
-    if (setup_->Mode == 1) {
+    if (setup_->Mode == JobModes::kRead) {
         // The range as its maps hold it now, a resumed job's earlier sectors too.
         try {
             const TTrackSurvey survey = SurveyTrackFiles(setup_->Plan);
@@ -254,7 +255,7 @@ void TCliRun::Finish()
         outcome_.ExitStatus = 2;
     else if (outcome_.Interrupted)
         outcome_.ExitStatus = 130;
-    else if (setup_->Mode != 3 && outcome_.Job.SectorsLeft != 0)
+    else if (setup_->Mode != JobModes::kScript && outcome_.Job.SectorsLeft != 0)
         outcome_.ExitStatus = 2; // ended short with no reason given: never reported as done
     else
         outcome_.ExitStatus = outcome_.Bad > 0 || outcome_.Untried > 0 ? 1 : 0;

@@ -2,6 +2,7 @@
 
 #include "transfer/CommandScript.h"
 #include "transfer/JobFiles.h"
+#include "transfer/JobSteps.h"
 #include "transfer/TrackSurvey.h"
 #include "transfer/WriteQuestion.h"
 
@@ -18,7 +19,7 @@ TJobFields CliFields(const TCliArgs &args)
 TCliSetup ReadSetup(const TCliArgs &args)
 {
     TCliSetup setup;
-    setup.Mode = 1;
+    setup.Mode = JobModes::kRead;
     setup.BytesText = "512";
     setup.Plan = PlanReadJob(CliFields(args), {args.Retries, args.SkipAfter});
     if (!args.Dir.empty()) {
@@ -48,7 +49,7 @@ TCliSetup ReadSetup(const TCliArgs &args)
 TCliSetup WriteSetup(const TCliArgs &args)
 {
     TCliSetup setup;
-    setup.Mode = 2;
+    setup.Mode = JobModes::kWrite;
     setup.BytesText = args.Bytes;
     setup.Plan = PlanWriteJob(CliFields(args), {args.Verify, args.SkipSame});
     const QString path = QFileInfo(QString::fromStdString(args.Source)).absoluteFilePath();
@@ -64,7 +65,7 @@ TCliSetup WriteSetup(const TCliArgs &args)
 TCliSetup SendSetup(const TCliArgs &args)
 {
     TCliSetup setup;
-    setup.Mode = 3;
+    setup.Mode = JobModes::kScript;
     if (args.Script.empty()) {
         for (const std::string &line : args.Lines)
             setup.Script.push_back({line, false, 0});

@@ -10,7 +10,7 @@
 #include <vector>
 
 struct TCliSetup {
-    int Mode = 0; // 1 read, 2 write, 3 lines sent one per prompt
+    int Mode = 0; // JobModes: kRead, kWrite, or kScript (lines sent one per prompt)
     TJobPlan Plan;
     TJobStart Start;
     std::string BytesText; // the Bytes field: 512 for a read

@@ -136,10 +136,10 @@ TSectorUpdate TJobEngine::TakeSectorUpdate(std::uint64_t knownJob)
     } else {
         update.Changes = std::exchange(sectorChanges_, {});
     }
-    update.Running = job_.JobMode == 1;
+    update.Running = job_.JobMode == JobModes::kRead;
     if (update.Running) {
         update.CurTrack = job_.CurTrack;
-        update.CurSector = job_.JobStep >= 3 ? job_.LastRead : job_.CurSector;
+        update.CurSector = job_.JobStep >= ReadSteps::kDisplay ? job_.LastRead : job_.CurSector;
     }
     return update;
 }
@@ -163,7 +163,7 @@ TJobView TJobEngine::View() const
     view.SectorsVerified = job_.SectorsVerified;
     view.ScriptAt = static_cast<std::int32_t>(job_.ScriptNext);
     view.ScriptCount = static_cast<std::int32_t>(job_.ScriptLines.size());
-    if (job_.JobMode == 1)
+    if (job_.JobMode == JobModes::kRead)
         view.MsSinceGood = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now()
                                                                                  - job_.LastGood)
                                .count();
@@ -173,7 +173,7 @@ TJobView TJobEngine::View() const
 bool TJobEngine::JobRunning() const
 {
     const std::lock_guard<std::mutex> guard(lock_);
-    return job_.JobMode != 0;
+    return job_.JobMode != JobModes::kIdle;
 }
 
 std::string TJobEngine::ReplyText() const
@@ -193,7 +193,7 @@ void TJobEngine::Arm(const std::function<void(TJobState &)> &start, std::string 
     const std::lock_guard<std::mutex> guard(lock_);
     if (start)
         start(job_);
-    if (job_.JobMode == 1) {
+    if (job_.JobMode == JobModes::kRead) {
         ++readJobs_;
         sectorChanges_.clear();
     }
@@ -220,7 +220,7 @@ void TJobEngine::Arm(const std::function<void(TJobState &)> &start, std::string 
 void TJobEngine::ArmScript(std::vector<TScriptLine> lines, const std::string &fileName)
 {
     const std::lock_guard<std::mutex> guard(lock_);
-    if (job_.JobMode != 0)
+    if (job_.JobMode != JobModes::kIdle)
         throw std::logic_error("a script cannot start beside a running job");
     StartScript(job_, std::move(lines));
     Armed();
@@ -233,7 +233,7 @@ void TJobEngine::ArmScript(std::vector<TScriptLine> lines, const std::string &fi
         job_.Answer.Expect(job_.ScriptLines.front().Text, true);
         ScriptFirstLine(job_, *host_);
     } catch (...) {
-        job_.JobMode = 0;
+        job_.JobMode = JobModes::kIdle;
         throw;
     }
 }
@@ -241,7 +241,7 @@ void TJobEngine::ArmScript(std::vector<TScriptLine> lines, const std::string &fi
 bool TJobEngine::SendTyped(const QByteArray &bytes)
 {
     const std::lock_guard<std::mutex> guard(lock_);
-    if (job_.JobMode != 0 && itemSent_) {
+    if (job_.JobMode != JobModes::kIdle && itemSent_) {
         if (!refusalLogged_) {
             refusalLogged_ = true;
             LogLine("The line was not sent: a job is running, and " + stopHint_ + " ends it");
@@ -255,7 +255,7 @@ bool TJobEngine::SendTyped(const QByteArray &bytes)
 void TJobEngine::Stop()
 {
     const std::lock_guard<std::mutex> guard(lock_);
-    if (job_.JobMode == 0)
+    if (job_.JobMode == JobModes::kIdle)
         return;
     // Nothing is in flight while the job waits for the line or wakes the drive again.
     if (silenceLogged_ || !link_.PortConnected() || paused_ || resumeStage_ != 0) {
@@ -263,7 +263,7 @@ void TJobEngine::Stop()
         return;
     }
     // The line saying so waits for the end of the sector's progress line it would split.
-    deferLines_ = job_.JobMode == 1 || job_.JobMode == 2;
+    deferLines_ = job_.JobMode == JobModes::kRead || job_.JobMode == JobModes::kWrite;
     RequestStop(job_, *host_);
     deferLines_ = false;
 }
@@ -271,14 +271,14 @@ void TJobEngine::Stop()
 void TJobEngine::StopNow()
 {
     const std::lock_guard<std::mutex> guard(lock_);
-    if (job_.JobMode != 0)
+    if (job_.JobMode != JobModes::kIdle)
         StopJobNow(job_, *host_);
 }
 
 void TJobEngine::Tick(int silenceMs, int noGoodMs)
 {
     const std::lock_guard<std::mutex> guard(lock_);
-    if (job_.JobMode == 1 && !paused_ && noGoodMs > 0) {
+    if (job_.JobMode == JobModes::kRead && !paused_ && noGoodMs > 0) {
         if (job_.LastGood != noGoodSince_) {
             noGoodSince_ = job_.LastGood;
             noGoodLogged_ = 0;
@@ -293,7 +293,7 @@ void TJobEngine::Tick(int silenceMs, int noGoodMs)
             LogLine(text);
         }
     }
-    if (job_.JobMode == 0 || silenceLogged_ || paused_
+    if (job_.JobMode == JobModes::kIdle || silenceLogged_ || paused_
         || std::chrono::steady_clock::now() - lastPrompt_ < std::chrono::milliseconds(silenceMs))
         return;
     // Out of step, the answer waited for may never come: the drive heard that line as another.
@@ -308,9 +308,9 @@ void TJobEngine::Tick(int silenceMs, int noGoodMs)
 bool TJobEngine::PauseJob()
 {
     const std::lock_guard<std::mutex> guard(lock_);
-    if (job_.JobMode == 0)
+    if (job_.JobMode == JobModes::kIdle)
         return false;
-    if (job_.JobMode == 3) {
+    if (job_.JobMode == JobModes::kScript) {
         StopScriptNow(job_, *host_, "the line was lost while the drive was answering");
         return false;
     }
@@ -326,7 +326,7 @@ bool TJobEngine::PauseJob()
 void TJobEngine::ResumeJob()
 {
     const std::lock_guard<std::mutex> guard(lock_);
-    if (job_.JobMode == 0 || !paused_)
+    if (job_.JobMode == JobModes::kIdle || !paused_)
         return;
     paused_ = false;
     silenceLogged_ = false;
@@ -338,7 +338,7 @@ void TJobEngine::ResumeJob()
 bool TJobEngine::JobPaused() const
 {
     const std::lock_guard<std::mutex> guard(lock_);
-    return paused_ && job_.JobMode != 0;
+    return paused_ && job_.JobMode != JobModes::kIdle;
 }
 
 void TJobEngine::AppendLog(const std::string &text)
@@ -427,7 +427,7 @@ void TJobEngine::Write(const QByteArray &bytes)
     if (!link_.PortConnected())
         return;
     link_.PortWriteText(bytes);
-    if (job_.JobMode != 0)
+    if (job_.JobMode != JobModes::kIdle)
         itemSent_ = true;
     if (!sessionLog_.Sent(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))))
         SessionLogFailed();
@@ -522,7 +522,7 @@ void TJobEngine::Prompt()
         ::Raspred(job_, replyText_, *host_);
     } catch (const std::exception &error) {
         const QString message = QString::fromStdString(error.what());
-        if (mode != 0 && job_.JobMode == 0)
+        if (mode != JobModes::kIdle && job_.JobMode == JobModes::kIdle)
             LogLine(WithFullStop(message).toStdString());
         PushBox(TLogSegment::TBox::Error, message);
     }
@@ -532,7 +532,7 @@ void TJobEngine::Prompt()
 // drive being woken, wait for their own answer.
 void TJobEngine::Stray()
 {
-    if (paused_ || resumeStage_ != 0 || (job_.JobMode != 1 && job_.JobMode != 2))
+    if (paused_ || resumeStage_ != 0 || (job_.JobMode != JobModes::kRead && job_.JobMode != JobModes::kWrite))
         return;
     const std::string line = job_.Answer.Foreign();
     if (HeardWrong(job_, line))

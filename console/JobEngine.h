@@ -56,7 +56,7 @@ struct TReceivedBytes {
 
 // The job as it stands, copied under the lock.
 struct TJobView {
-    std::int32_t JobMode = 0;
+    std::int32_t JobMode = JobModes::kIdle;
     std::uint8_t JobStep = 0;
     std::int32_t SectorsLeft = 0, SectorsPlanned = 0, SectorsStored = 0, ByteIndex = 0;
     bool StopRequested = false;

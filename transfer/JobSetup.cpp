@@ -115,7 +115,7 @@ TRangeSpan RangeOf(const TJobPlan &plan)
 
 void EndJob(TJobState &job)
 {
-    job.JobMode = 0;
+    job.JobMode = JobModes::kIdle;
     if (const std::string failure = CloseTrackOutput(job); !failure.empty())
         throw std::runtime_error(ReadJobFailure(job, failure));
 }
@@ -161,7 +161,7 @@ void TakeRetries(TJobState &job, const TJobPlan &plan)
 // one being raised.
 void Disarm(TJobState &job)
 {
-    job.JobMode = 0;
+    job.JobMode = JobModes::kIdle;
     job.TrackWriter.Finish();
 }
 
@@ -184,7 +184,7 @@ void StartRead(TJobState &job, const TJobPlan &plan)
         throw;
     }
     job.LastRead = Wrap(std::int64_t{job.CurSector} - 1);
-    job.JobMode = 1;
+    job.JobMode = JobModes::kRead;
 }
 
 void StartResume(TJobState &job, const TJobPlan &plan, TTrackSurvey survey)
@@ -214,8 +214,8 @@ void StartResume(TJobState &job, const TJobPlan &plan, TTrackSurvey survey)
         throw;
     }
     job.LastRead = Wrap(std::int64_t{job.CurSector} - 1);
-    job.JobStep = 1;
-    job.JobMode = 1;
+    job.JobStep = ReadSteps::kSeek;
+    job.JobMode = JobModes::kRead;
 }
 
 void StartWrite(TJobState &job, const TJobPlan &plan, std::string sourceData)
@@ -230,12 +230,12 @@ void StartWrite(TJobState &job, const TJobPlan &plan, std::string sourceData)
     job.SectorsVerified = 0;
     job.SourceData = std::move(sourceData);
     job.DataOffset = 0;
-    job.JobStep = 1;
-    job.JobMode = 2;
+    job.JobStep = WriteSteps::kSeek;
+    job.JobMode = JobModes::kWrite;
 }
 
 void InitSaveTrack(TJobState &job)
 {
-    job.JobStep = 1;
+    job.JobStep = ReadSteps::kSeek;
     OpenTrackOutput(job);
 }

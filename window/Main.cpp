@@ -6,6 +6,7 @@
 #include "transfer/Dispatcher.h"
 #include "transfer/DriveCommands.h"
 #include "transfer/JobStart.h"
+#include "transfer/JobSteps.h"
 #include "viewer/Unit1.h"
 
 #include <QApplication>
@@ -400,12 +401,12 @@ TMainForm::TStartRequest TMainForm::StartRequest() const
 {
     // With no command chosen, Start sets the running job's kind up again.
     int mode = JobNow().JobMode;
-    if (mode == 3)
-        mode = 0; // a script is not a job Start sets up
+    if (mode == JobModes::kScript)
+        mode = JobModes::kIdle; // a script is not a job Start sets up
     if (cbCommand->currentIndex() == 0)
-        mode = 1;
+        mode = JobModes::kRead;
     else if (cbCommand->currentIndex() == 1)
-        mode = 2;
+        mode = JobModes::kWrite;
     return {mode, Fields(), Text(edBytes)};
 }
 
@@ -450,9 +451,9 @@ void TMainForm::StartJob(const TStartRequest &request, const QString &stoppedFir
     engine_->EndJob();
     ShowJobState();
     std::function<void(TJobState &)> start;
-    if (mode == 0)
+    if (mode == JobModes::kIdle)
         ShowMessage("Select command!");
-    else if (mode == 1) {
+    else if (mode == JobModes::kRead) {
         if (!StartReadJob(PlanReadJob(request.Fields, {readRetries_, readSkipAfter_}), start))
             return;
     } else {

@@ -174,7 +174,7 @@ private:
     // What Start was clicked with: the new job of a restart is set up from it once the
     // running job has stopped.
     struct TStartRequest {
-        int Mode = 0; // 1 read, 2 write, 0 none chosen
+        int Mode = 0; // JobModes: kRead, kWrite, or kIdle when none is chosen
         TJobFields Fields;
         std::string Bytes;
     };

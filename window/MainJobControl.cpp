@@ -6,6 +6,7 @@
 #include "window/AppSettings.h"
 #include "console/JobWords.h"
 #include "link/SerialLink.h"
+#include "transfer/JobSteps.h"
 #include "transfer/WriteQuestion.h"
 
 #include <QAction>
@@ -113,7 +114,7 @@ void TMainForm::ShowJobState()
 {
     const TJobView job = JobNow();
     QString title = QStringLiteral("Korvane");
-    if (job.JobMode != 0) {
+    if (job.JobMode != JobModes::kIdle) {
         const TJobWords words = JobWordsOf(job, jobClock_.isValid() ? jobClock_.elapsed() : 0, NoGoodNoticeMs);
         title += QStringLiteral(" \u2014 ") + QString::fromStdString(words.Progress);
         if (!words.Counts.empty())
@@ -127,7 +128,7 @@ void TMainForm::ShowJobState()
         title += QStringLiteral(" \u2014 waiting for port ") + SerialLink1->port();
     if (windowTitle() != title)
         setWindowTitle(title);
-    StopJob1->setEnabled(job.JobMode != 0);
+    StopJob1->setEnabled(job.JobMode != JobModes::kIdle);
 }
 
 // Closing the window ends the program; during a job that is asked first.
