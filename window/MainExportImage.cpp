@@ -35,8 +35,7 @@ void TMainForm::ExportImage1Click()
     TRangeSpan span;
     QString folder = QDir::currentPath();
     if (which.clickedButton() == fields) {
-        const TJobPlan plan = PlanRead(Fields());
-        span = {plan.CurTrack, plan.EndTrack, plan.HeadNo, plan.CurSector, plan.EndSector};
+        span = RangeOf(PlanRead(Fields()));
     } else if (which.clickedButton() == pick) {
         const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Pick a Map"), folder,
                                                           QStringLiteral("Track files and maps (*.trk *.map);;All files (*)"));
