@@ -4,6 +4,7 @@
 #include "window/Main.h"
 
 #include "window/AppSettings.h"
+#include "window/SettingsKeys.h"
 #include "console/JobWords.h"
 #include "link/SerialLink.h"
 #include "transfer/JobSteps.h"
@@ -22,13 +23,6 @@
 #include <memory>
 #include <stdexcept>
 
-namespace {
-
-// The marker outlives the run: a drive that words its refusals otherwise is set up once.
-const QString kMarkerKey = QStringLiteral("ErrorMarker");
-
-} // namespace
-
 void TMainForm::BuildJobTools()
 {
     StopJob1 = Tools->addAction(QStringLiteral("S&top Job"));
@@ -37,8 +31,8 @@ void TMainForm::BuildJobTools()
     StopJob1->setEnabled(false);
     ErrorMarker1 = Tools->addAction(QStringLiteral("Error &Marker..."));
     ErrorMarker1->setObjectName(QStringLiteral("ErrorMarker1"));
-    if (const auto settings = AppSettings(); settings->contains(kMarkerKey))
-        engine_->SetMarker(settings->value(kMarkerKey).toString().toStdString());
+    if (const auto settings = AppSettings(); settings->contains(SettingsKeys::kErrorMarker))
+        engine_->SetMarker(settings->value(SettingsKeys::kErrorMarker).toString().toStdString());
     Bind(StopJob1, &QAction::triggered, &TMainForm::StopJob1Click);
     Bind(ErrorMarker1, &QAction::triggered, &TMainForm::ErrorMarker1Click);
     jobTimer_.setInterval(kJobTickMs);
@@ -66,7 +60,7 @@ void TMainForm::ErrorMarker1Click()
         return;
     engine_->SetMarker(marker.trimmed().toStdString());
     const auto settings = AppSettings();
-    settings->setValue(kMarkerKey, QString::fromStdString(engine_->Marker()));
+    settings->setValue(SettingsKeys::kErrorMarker, QString::fromStdString(engine_->Marker()));
     settings->sync();
     if (settings->status() != QSettings::NoError)
         throw std::runtime_error("The error marker holds until Korvane ends; it could not be kept in "

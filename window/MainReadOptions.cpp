@@ -3,6 +3,7 @@
 #include "window/Main.h"
 
 #include "window/AppSettings.h"
+#include "window/SettingsKeys.h"
 #include "window/OkCancel.h"
 #include "transfer/JobStart.h"
 
@@ -16,8 +17,6 @@
 
 namespace {
 
-const QString kRetriesKey = QStringLiteral("ReadRetries");
-const QString kSkipKey = QStringLiteral("ReadSkipAfter");
 constexpr int kMaxRetries = TReadOptions::kMaxRetries, kMaxSkipAfter = TReadOptions::kMaxSkipAfter;
 
 } // namespace
@@ -27,8 +26,8 @@ void TMainForm::BuildReadOptionsTools()
     ReadOptions1 = Tools->addAction(QStringLiteral("Rea&d Options..."));
     ReadOptions1->setObjectName(QStringLiteral("ReadOptions1"));
     const auto settings = AppSettings();
-    readRetries_ = std::clamp(settings->value(kRetriesKey, 0).toInt(), 0, kMaxRetries);
-    readSkipAfter_ = std::clamp(settings->value(kSkipKey, 0).toInt(), 0, kMaxSkipAfter);
+    readRetries_ = std::clamp(settings->value(SettingsKeys::kReadRetries, 0).toInt(), 0, kMaxRetries);
+    readSkipAfter_ = std::clamp(settings->value(SettingsKeys::kReadSkipAfter, 0).toInt(), 0, kMaxSkipAfter);
     Bind(ReadOptions1, &QAction::triggered, &TMainForm::ReadOptions1Click);
 }
 
@@ -58,6 +57,6 @@ void TMainForm::ReadOptions1Click()
     readRetries_ = retries->value();
     readSkipAfter_ = skip->value();
     const auto settings = AppSettings();
-    settings->setValue(kRetriesKey, readRetries_);
-    settings->setValue(kSkipKey, readSkipAfter_);
+    settings->setValue(SettingsKeys::kReadRetries, readRetries_);
+    settings->setValue(SettingsKeys::kReadSkipAfter, readSkipAfter_);
 }

@@ -4,6 +4,7 @@
 #include "window/Main.h"
 
 #include "window/AppSettings.h"
+#include "window/SettingsKeys.h"
 #include "console/PortReopen.h"
 #include "link/LinkMessages.h"
 #include "link/PortList.h"
@@ -16,18 +17,12 @@
 #include <QMenu>
 #include <QPushButton>
 
-namespace {
-
-const QString kReopenKey = QStringLiteral("ReopenLostPort");
-
-} // namespace
-
 void TMainForm::BuildReconnectTools()
 {
     ReopenPort1 = Tools->addAction(QStringLiteral("Reopen a &Lost Port"));
     ReopenPort1->setObjectName(QStringLiteral("ReopenPort1"));
     ReopenPort1->setCheckable(true);
-    ReopenPort1->setChecked(AppSettings()->value(kReopenKey, true).toBool());
+    ReopenPort1->setChecked(AppSettings()->value(SettingsKeys::kReopenLostPort, true).toBool());
     Bind(ReopenPort1, &QAction::triggered, &TMainForm::ReopenPort1Click);
     reopenTimer_.setInterval(kReopenMs);
     connect(&reopenTimer_, &QTimer::timeout, this, [this] { RunHandler([this] { ReopenTick(); }); });
@@ -38,7 +33,7 @@ void TMainForm::ReopenPort1Click()
     if (!ReopenPort1->isChecked() && WaitingForPort())
         StopWaiting();
     const auto settings = AppSettings();
-    settings->setValue(kReopenKey, ReopenPort1->isChecked());
+    settings->setValue(SettingsKeys::kReopenLostPort, ReopenPort1->isChecked());
 }
 
 // The device went away: back to the closed state, a running job paused. With reopening on,

@@ -3,22 +3,17 @@
 #include "window/Main.h"
 
 #include "window/AppSettings.h"
+#include "window/SettingsKeys.h"
 
 #include <QAction>
 #include <QMenu>
-
-namespace {
-
-const QString kShowTimesKey = QStringLiteral("ShowTimes");
-
-} // namespace
 
 void TMainForm::BuildShowTimesTools()
 {
     ShowTimes1 = Tools->addAction(QStringLiteral("S&how Times"));
     ShowTimes1->setObjectName(QStringLiteral("ShowTimes1"));
     ShowTimes1->setCheckable(true);
-    ShowTimes1->setChecked(AppSettings()->value(kShowTimesKey, false).toBool());
+    ShowTimes1->setChecked(AppSettings()->value(SettingsKeys::kShowTimes, false).toBool());
     engine_->SetShowTimes(ShowTimes1->isChecked());
     Bind(ShowTimes1, &QAction::triggered, &TMainForm::ShowTimes1Click);
 }
@@ -26,5 +21,5 @@ void TMainForm::BuildShowTimesTools()
 void TMainForm::ShowTimes1Click()
 {
     engine_->SetShowTimes(ShowTimes1->isChecked());
-    AppSettings()->setValue(kShowTimesKey, ShowTimes1->isChecked());
+    AppSettings()->setValue(SettingsKeys::kShowTimes, ShowTimes1->isChecked());
 }

@@ -3,6 +3,7 @@
 #include "window/Main.h"
 
 #include "window/AppSettings.h"
+#include "window/SettingsKeys.h"
 #include "window/OkCancel.h"
 
 #include <QAction>
@@ -12,20 +13,13 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
-namespace {
-
-const QString kVerifyKey = QStringLiteral("WriteVerify");
-const QString kSameKey = QStringLiteral("WriteSkipSame");
-
-} // namespace
-
 void TMainForm::BuildWriteOptionsTools()
 {
     const auto settings = AppSettings();
     WriteOptions1 = Tools->addAction(QStringLiteral("&Write Options..."));
     WriteOptions1->setObjectName(QStringLiteral("WriteOptions1"));
-    writeVerify_ = settings->value(kVerifyKey, false).toBool();
-    writeSkipSame_ = settings->value(kSameKey, false).toBool();
+    writeVerify_ = settings->value(SettingsKeys::kWriteVerify, false).toBool();
+    writeSkipSame_ = settings->value(SettingsKeys::kWriteSkipSame, false).toBool();
     Bind(WriteOptions1, &QAction::triggered, &TMainForm::WriteOptions1Click);
 }
 
@@ -50,6 +44,6 @@ void TMainForm::WriteOptions1Click()
     writeVerify_ = verify->isChecked();
     writeSkipSame_ = same->isChecked();
     const auto settings = AppSettings();
-    settings->setValue(kVerifyKey, writeVerify_);
-    settings->setValue(kSameKey, writeSkipSame_);
+    settings->setValue(SettingsKeys::kWriteVerify, writeVerify_);
+    settings->setValue(SettingsKeys::kWriteSkipSame, writeSkipSame_);
 }

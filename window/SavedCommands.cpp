@@ -1,24 +1,19 @@
 #include "window/SavedCommands.h"
 
 #include "window/AppSettings.h"
-
-namespace {
-
-const QString kGroup = QStringLiteral("Commands");
-
-} // namespace
+#include "window/SettingsKeys.h"
 
 std::vector<TSavedCommand> LoadSavedCommands()
 {
     const auto settings = AppSettings();
     std::vector<TSavedCommand> commands;
-    const int count = settings->beginReadArray(kGroup);
+    const int count = settings->beginReadArray(SettingsKeys::kCommands);
     for (int i = 0; i < count; ++i) {
         settings->setArrayIndex(i);
         TSavedCommand command;
-        command.Name = settings->value(QStringLiteral("Name")).toString();
-        command.Line = settings->value(QStringLiteral("Line")).toString();
-        const int key = settings->value(QStringLiteral("Key"), 0).toInt();
+        command.Name = settings->value(SettingsKeys::kCommandName).toString();
+        command.Line = settings->value(SettingsKeys::kCommandLine).toString();
+        const int key = settings->value(SettingsKeys::kCommandKey, 0).toInt();
         command.Key = key >= kFirstCommandKey && key <= kLastCommandKey ? key : 0;
         commands.push_back(command);
     }
@@ -32,13 +27,13 @@ std::vector<TSavedCommand> LoadSavedCommands()
 void StoreSavedCommands(const std::vector<TSavedCommand> &commands)
 {
     const auto settings = AppSettings();
-    settings->remove(kGroup);
-    settings->beginWriteArray(kGroup, static_cast<int>(commands.size()));
+    settings->remove(SettingsKeys::kCommands);
+    settings->beginWriteArray(SettingsKeys::kCommands, static_cast<int>(commands.size()));
     for (std::size_t i = 0; i < commands.size(); ++i) {
         settings->setArrayIndex(static_cast<int>(i));
-        settings->setValue(QStringLiteral("Name"), commands[i].Name);
-        settings->setValue(QStringLiteral("Line"), commands[i].Line);
-        settings->setValue(QStringLiteral("Key"), commands[i].Key);
+        settings->setValue(SettingsKeys::kCommandName, commands[i].Name);
+        settings->setValue(SettingsKeys::kCommandLine, commands[i].Line);
+        settings->setValue(SettingsKeys::kCommandKey, commands[i].Key);
     }
     settings->endArray();
 }

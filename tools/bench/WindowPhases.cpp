@@ -6,6 +6,7 @@
 #include "Workload.h"
 
 #include "window/AppSettings.h"
+#include "window/SettingsKeys.h"
 #include "window/Main.h"
 #include "console/JobEngine.h"
 #include "transfer/TrackWriter.h"
@@ -142,9 +143,9 @@ int RunJob(const TPhaseArgs &args, bool write)
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(args.dir + "/settings"));
     {
         const auto settings = AppSettings();
-        settings->setValue(QStringLiteral("ReadSkipAfter"), args.skipAfter);
-        settings->setValue(QStringLiteral("WriteVerify"), args.verify);
-        settings->setValue(QStringLiteral("WriteSkipSame"), args.skipSame);
+        settings->setValue(SettingsKeys::kReadSkipAfter, args.skipAfter);
+        settings->setValue(SettingsKeys::kWriteVerify, args.verify);
+        settings->setValue(SettingsKeys::kWriteSkipSame, args.skipSame);
     }
     TProgram program(args.port);
     TMainForm &window = *program.window;
