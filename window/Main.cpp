@@ -67,7 +67,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     SerialLink1->setObjectName(QStringLiteral("SerialLink1"));
     // The engine never waits for the window: it asks for a look, and the window comes when
     // its event loop gets to it.
-    console_ = std::make_unique<TConsoleLink>(*SerialLink1, this, [this] { ScheduleRefresh(); });
+    console_ = std::make_unique<TConsoleLink>(*SerialLink1, this, [this] { ShowQueuedSoon(); });
     engine_ = &console_->Engine();
     BuildLayout();
     BindHandlers();
@@ -151,7 +151,7 @@ void TMainForm::btnDisconnectClick()
         return;
     // A job never goes on mid-sector on a line that was closed under it.
     engine_->PauseJob();
-    Refresh();
+    ShowQueued();
     ShowClosedState();
     ShowCts(false);
     ShowDsr(false);
@@ -231,7 +231,7 @@ void TMainForm::ShowRlsd(bool on)
 bool TMainForm::SendTyped(const QByteArray &bytes)
 {
     const bool sent = engine_->SendTyped(bytes);
-    Refresh();
+    ShowQueued();
     return sent;
 }
 
@@ -269,16 +269,16 @@ void TMainForm::btnClearClick()
 void TMainForm::ShowReceived(std::string_view chunk)
 {
     engine_->ShowReceived(chunk);
-    ScheduleRefresh();
+    ShowQueuedSoon();
 }
 
 // What the window itself logs goes in at once outside a job, with the next refresh during one.
-void TMainForm::Refresh()
+void TMainForm::ShowQueued()
 {
     if (!engine_->JobRunning())
-        ShowPending();
+        ShowQueuedNow();
     else
-        ScheduleRefresh();
+        ShowQueuedSoon();
 }
 
 void TMainForm::ClearLog()
@@ -295,17 +295,17 @@ void TMainForm::ClearShownLog()
     Memo1->clear();
 }
 
-void TMainForm::ScheduleRefresh()
+void TMainForm::ShowQueuedSoon()
 {
     if (refreshPending_)
         return;
     refreshPending_ = true;
-    QTimer::singleShot(kLogRefreshMs, this, [this] { ShowPending(); });
+    QTimer::singleShot(kLogRefreshMs, this, [this] { ShowQueuedNow(); });
 }
 
 // Everything the engine has queued, in order. A box holds back what came after it until the
 // user has closed it, as a box opened by the job itself would.
-void TMainForm::ShowPending()
+void TMainForm::ShowQueuedNow()
 {
     refreshPending_ = false;
     if (boxOpen_)
@@ -323,7 +323,7 @@ void TMainForm::ShowPending()
     ShowJobState();
     FollowSectorMap();
     if (restart_ && !engine_->JobRunning())
-        QTimer::singleShot(0, this, [this] { RunHandler([this] { StartAfterStop(); }); });
+        QTimer::singleShot(0, this, [this] { RunHandler([this] { RestartOnceStopped(); }); });
 }
 
 void TMainForm::ShowSegment(const TLogSegment &segment)
@@ -364,18 +364,18 @@ void TMainForm::ShowSegment(const TLogSegment &segment)
 void TMainForm::AppendLog(const std::string &text)
 {
     engine_->AppendLog(text);
-    Refresh();
+    ShowQueued();
 }
 
 void TMainForm::AppendLogLine(const std::string &text)
 {
     engine_->AppendLogLine(text);
-    Refresh();
+    ShowQueued();
 }
 
 void TMainForm::ShowMessage(const std::string &text)
 {
-    ShowPending(); // the log and the fields as they stand when the box opens
+    ShowQueuedNow(); // the log and the fields as they stand when the box opens
     QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), QString::fromStdString(text),
                     QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
@@ -425,18 +425,18 @@ void TMainForm::Button4Click()
     restart_ = request;
     engine_->AppendLogLine("Restart: the new job starts once this one has stopped");
     engine_->Stop();
-    Refresh();
-    StartAfterStop();
+    ShowQueued();
+    RestartOnceStopped();
 }
 
 // The new job of a restart, once the old one has stopped. Its start empties the log, so the
 // log then names how the old one ended.
-void TMainForm::StartAfterStop()
+void TMainForm::RestartOnceStopped()
 {
     if (!restart_ || engine_->JobRunning() || boxOpen_)
         return;
     const TStartRequest request = *std::exchange(restart_, std::nullopt);
-    ShowPending();
+    ShowQueuedNow();
     QTextBlock last = Memo1->document()->lastBlock();
     while (last.isValid() && last.text().isEmpty())
         last = last.previous();
@@ -454,10 +454,10 @@ void TMainForm::StartJob(const TStartRequest &request, const QString &stoppedFir
     if (mode == JobModes::kIdle)
         ShowMessage("Select command!");
     else if (mode == JobModes::kRead) {
-        if (!StartReadJob(PlanReadJob(request.Fields, {readRetries_, readSkipAfter_}), start))
+        if (!PrepareReadStart(PlanReadJob(request.Fields, {readRetries_, readSkipAfter_}), start))
             return;
     } else {
-        if (!StartWriteJob(PlanWriteJob(request.Fields, {writeVerify_, writeSkipSame_}), start))
+        if (!PrepareWriteStart(PlanWriteJob(request.Fields, {writeVerify_, writeSkipSame_}), start))
             return;
     }
 
@@ -472,7 +472,7 @@ void TMainForm::StartJob(const TStartRequest &request, const QString &stoppedFir
 
 bool TMainForm::AskStopJob(const QString &question)
 {
-    ShowPending();
+    ShowQueuedNow();
     QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), question,
                     QMessageBox::Yes | QMessageBox::No);
     box.setTextFormat(Qt::PlainText);
@@ -482,14 +482,14 @@ bool TMainForm::AskStopJob(const QString &question)
 }
 
 // Existing track files are never emptied without asking, once for the whole range.
-bool TMainForm::StartReadJob(const TJobPlan &plan, std::function<void(TJobState &)> &start)
+bool TMainForm::PrepareReadStart(const TJobPlan &plan, std::function<void(TJobState &)> &start)
 {
     TTrackSurvey survey = SurveyTrackFiles(plan);
     if (!survey.Any()) {
         start = ReadJobStart(plan, std::move(survey), TExistingFiles::Overwrite);
         return true;
     }
-    ShowPending();
+    ShowQueuedNow();
     QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(),
                     QString::fromStdString(survey.Question()), QMessageBox::NoButton);
     box.setTextFormat(Qt::PlainText);
@@ -506,7 +506,7 @@ bool TMainForm::StartReadJob(const TJobPlan &plan, std::function<void(TJobState 
     return static_cast<bool>(start);
 }
 
-bool TMainForm::StartWriteJob(const TJobPlan &plan, std::function<void(TJobState &)> &start)
+bool TMainForm::PrepareWriteStart(const TJobPlan &plan, std::function<void(TJobState &)> &start)
 {
     // A confirmed file becomes the loaded source before anything else, also when the range
     // then refuses it: a later set-up whose dialog is cancelled must not fall back on an older
@@ -558,7 +558,7 @@ void TMainForm::edHeadChange()
 
 void TMainForm::Button2Click()
 {
-    ShowPending();
+    ShowQueuedNow();
     RedactorText = Memo1->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     if (Form1) {
         Form1->show();

@@ -178,24 +178,30 @@ private:
         TJobFields Fields;
         std::string Bytes;
     };
+    // The chosen command's kind and the fields, as they stand now.
     TStartRequest StartRequest() const;
+    // Ends the job there is, sets the requested one up (asking what the user must say) and arms it.
     void StartJob(const TStartRequest &request, const QString &stoppedFirst);
     // A restart waiting for the running job to stop; the log's last line when it had.
     std::optional<TStartRequest> restart_;
-    void StartAfterStop();
+    // Starts the waiting restart once the running job has stopped and no box is open.
+    void RestartOnceStopped();
     // The set-up the engine is to arm; false when the user cancels over the range's existing
     // track files.
-    bool StartReadJob(const TJobPlan &plan, std::function<void(TJobState &)> &start);
-    // False when the user does not confirm the write.
-    bool StartWriteJob(const TJobPlan &plan, std::function<void(TJobState &)> &start);
+    bool PrepareReadStart(const TJobPlan &plan, std::function<void(TJobState &)> &start);
+    // The write's set-up, from a source file the user picks; false when the user does not
+    // confirm the write.
+    bool PrepareWriteStart(const TJobPlan &plan, std::function<void(TJobState &)> &start);
     // The source file the user picks; empty when cancelled.
     QString ChooseSourceFile();
 
-    // What the engine queued is shown at most every few milliseconds.
-    void ScheduleRefresh();
-    void ShowPending();
-    // Text the window itself gave the log goes in at once outside a job.
-    void Refresh();
+    // What the engine queued is shown at most every few milliseconds: once, that long from
+    // now, however often it is asked for meanwhile.
+    void ShowQueuedSoon();
+    // Shows it all now: the log's segments and boxes, the title, the sector map's position.
+    void ShowQueuedNow();
+    // Now outside a job, soon during one: for text the window itself gave the log.
+    void ShowQueued();
     void ShowSegment(const TLogSegment &segment);
     // Empties the log, text not yet shown included.
     void ClearLog();

@@ -45,7 +45,7 @@ void TMainForm::StopJob1Click()
 {
     restart_.reset(); // Stop is the user's last word: nothing new starts after it
     engine_->Stop();
-    Refresh();
+    ShowQueued();
 }
 
 void TMainForm::ErrorMarker1Click()
@@ -69,7 +69,7 @@ void TMainForm::ErrorMarker1Click()
 
 bool TMainForm::ConfirmWrite(const TJobPlan &plan, bool loadedBefore)
 {
-    ShowPending();
+    ShowQueuedNow();
     const std::string question
         = WriteQuestion(plan, sourcePath_.toStdString(), sourceData_.size(), loadedBefore);
     QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(),
@@ -135,7 +135,7 @@ void TMainForm::closeEvent(QCloseEvent *event)
         }
         restart_.reset();
         RunHandler([this] { engine_->StopNow(); });
-        ShowPending();
+        ShowQueuedNow();
     }
     QMainWindow::closeEvent(event);
 }

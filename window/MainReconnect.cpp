@@ -54,7 +54,7 @@ void TMainForm::SerialLink1LinkLost(const QString &message)
         ShowJobState();
         return;
     }
-    Refresh();
+    ShowQueued();
     ShowJobState();
     QTimer::singleShot(0, qApp, [message] { ShowErrorBox(message); });
 }
@@ -68,7 +68,7 @@ void TMainForm::ReopenTick()
     if (!ReopenLostPort(*SerialLink1, *engine_, reopenName_.isEmpty() ? cbPort->currentText() : reopenName_))
         return;
     reopenTimer_.stop();
-    Refresh();
+    ShowQueued();
     PortBack();
     // The lines as the user had them; opening raised both.
     cbSetDTR->setChecked(dtrWas_);
@@ -84,7 +84,7 @@ void TMainForm::PortBack()
     ShowDsr(SerialLink1->PortModemStatus() & 0x2);
     ShowRlsd(SerialLink1->PortModemStatus() & 0x8);
     engine_->ResumeJob();
-    Refresh();
+    ShowQueued();
     ShowJobState();
 }
 

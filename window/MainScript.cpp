@@ -45,6 +45,6 @@ void TMainForm::RunScript1Click()
     if (engine_->JobRunning() || !SerialLink1->PortConnected())
         return;
     engine_->ArmScript(std::move(lines), shown);
-    Refresh();
+    ShowQueued();
     JobStarted();
 }
