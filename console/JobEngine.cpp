@@ -89,14 +89,7 @@ void TJobEngine::SetLogTap(std::function<void(std::string_view)> tap)
 void TJobEngine::PortReceived(std::string_view chunk)
 {
     const std::lock_guard<std::mutex> guard(lock_);
-    for (std::string_view rest = chunk.size() > kReceivedKept ? chunk.substr(chunk.size() - kReceivedKept) : chunk;
-         !rest.empty();) {
-        const std::size_t at = static_cast<std::size_t>((receivedTotal_ + chunk.size() - rest.size()) % kReceivedKept);
-        const std::size_t n = std::min(rest.size(), kReceivedKept - at);
-        received_.replace(at, n, rest.data(), n);
-        rest.remove_prefix(n);
-    }
-    receivedTotal_ += chunk.size();
+    received_.Add(chunk);
     receiveRules_.Receive(chunk, crlf_, replyText_, *host_);
 }
 
@@ -110,17 +103,7 @@ std::deque<TLogSegment> TJobEngine::TakeOutput()
 TReceivedBytes TJobEngine::ReceivedSince(std::uint64_t since) const
 {
     const std::lock_guard<std::mutex> guard(lock_);
-    TReceivedBytes out;
-    out.End = receivedTotal_;
-    out.First = std::max({since, receivedTotal_ > kReceivedKept ? receivedTotal_ - kReceivedKept : 0});
-    out.First = std::min(out.First, out.End);
-    for (std::uint64_t at = out.First; at < out.End;) {
-        const std::size_t from = static_cast<std::size_t>(at % kReceivedKept);
-        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(out.End - at, kReceivedKept - from));
-        out.Bytes.append(received_, from, n);
-        at += n;
-    }
-    return out;
+    return received_.Since(since);
 }
 
 TSectorUpdate TJobEngine::TakeSectorUpdate(std::uint64_t knownJob)

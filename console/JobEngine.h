@@ -9,6 +9,7 @@
 // job up on its own thread (fields, questions, dialogs) and hands it over armed.
 
 #include "console/LogText.h"
+#include "console/ReceivedRing.h"
 #include "link/PortDevice.h"
 #include "console/ReceiveRules.h"
 #include "console/SessionLog.h"
@@ -46,12 +47,6 @@ struct TLogSegment {
     TBox Box = TBox::None;
     QString BoxText;
     bool SessionLogStopped = false; // the box says the session log could not be written
-};
-
-// Received bytes from some offset on, counted from the first byte the engine was given.
-struct TReceivedBytes {
-    std::uint64_t First = 0, End = 0; // Bytes hold the stream from First to End
-    std::string Bytes;
 };
 
 // The job as it stands, copied under the lock.
@@ -134,7 +129,7 @@ public:
     void StopWatchingSectors();
 
     // The last bytes received (64 KiB at most) from since on: fewer when older ones are gone.
-    static constexpr std::size_t kReceivedKept = 64 * 1024;
+    static constexpr std::size_t kReceivedKept = TReceivedRing::kKept;
     TReceivedBytes ReceivedSince(std::uint64_t since) const;
 
     // The log, from the window's side.
@@ -205,8 +200,7 @@ private:
     std::uint64_t readJobs_ = 0; // read jobs armed so far
     std::vector<TSectorChange> sectorChanges_;
 
-    std::string received_ = std::string(kReceivedKept, '\0'); // a ring: byte n at n % kReceivedKept
-    std::uint64_t receivedTotal_ = 0;
+    TReceivedRing received_;
 
     TLogDecoder decoder_;
     bool lineOpen_ = false; // the log's last line is not finished
