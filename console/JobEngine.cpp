@@ -49,8 +49,7 @@ public:
     }
     void SectorStatus(std::int32_t track, std::int32_t sector, char status) override
     {
-        if (e.watchingSectors_)
-            e.sectorChanges_.push_back({track, sector, status});
+        e.sectorFeed_.Changed(track, sector, status);
     }
     bool NotesSectorTimes() const override { return e.sessionLog_.Active(); }
     void NoteSectorTime(const std::string &text) override
@@ -109,29 +108,13 @@ TReceivedBytes TJobEngine::ReceivedSince(std::uint64_t since) const
 TSectorUpdate TJobEngine::TakeSectorUpdate(std::uint64_t knownJob)
 {
     const std::lock_guard<std::mutex> guard(lock_);
-    TSectorUpdate update;
-    update.Job = readJobs_;
-    if (!watchingSectors_ || knownJob != readJobs_) {
-        watchingSectors_ = true;
-        update.Whole = true;
-        update.Map = job_.Sectors;
-        sectorChanges_.clear();
-    } else {
-        update.Changes = std::exchange(sectorChanges_, {});
-    }
-    update.Running = job_.JobMode == JobModes::kRead;
-    if (update.Running) {
-        update.CurTrack = job_.CurTrack;
-        update.CurSector = job_.JobStep >= ReadSteps::kDisplay ? job_.LastRead : job_.CurSector;
-    }
-    return update;
+    return sectorFeed_.Take(knownJob, job_);
 }
 
 void TJobEngine::StopWatchingSectors()
 {
     const std::lock_guard<std::mutex> guard(lock_);
-    watchingSectors_ = false;
-    sectorChanges_.clear();
+    sectorFeed_.StopWatching();
 }
 
 TJobView TJobEngine::View() const
@@ -176,10 +159,8 @@ void TJobEngine::Arm(const std::function<void(TJobState &)> &start, std::string 
     const std::lock_guard<std::mutex> guard(lock_);
     if (start)
         start(job_);
-    if (job_.JobMode == JobModes::kRead) {
-        ++readJobs_;
-        sectorChanges_.clear();
-    }
+    if (job_.JobMode == JobModes::kRead)
+        sectorFeed_.ReadJobArmed();
     bytesText_ = std::move(bytesText);
     Armed();
     job_.Answer.Check();

@@ -12,6 +12,7 @@
 #include "console/ReceivedRing.h"
 #include "link/PortDevice.h"
 #include "console/ReceiveRules.h"
+#include "console/SectorFeed.h"
 #include "console/SessionLog.h"
 #include "transfer/JobHost.h"
 #include "transfer/JobState.h"
@@ -26,16 +27,6 @@
 #include <vector>
 
 class TSerialLink;
-
-// What a picture of the read job's range needs since it last looked.
-struct TSectorUpdate {
-    std::uint64_t Job = 0; // the read job it shows: 0 before the first
-    bool Whole = false;    // Map is the whole picture; otherwise Changes are what changed since
-    TRangeMap Map;
-    std::vector<TSectorChange> Changes;
-    bool Running = false;
-    std::int32_t CurTrack = 0, CurSector = -1; // the sector being read while Running
-};
 
 // What the window shows next, in order: the log text, then the position fields, then a box
 // (if any), before the next segment.
@@ -196,9 +187,7 @@ private:
     bool paused_ = false;  // the line was lost; nothing goes out until ResumeJob
     int resumeStage_ = 0;  // 1: Ctrl-Z out, 2: the level command out, then the job's own steps
 
-    bool watchingSectors_ = false;
-    std::uint64_t readJobs_ = 0; // read jobs armed so far
-    std::vector<TSectorChange> sectorChanges_;
+    TSectorFeed sectorFeed_;
 
     TReceivedRing received_;
 
