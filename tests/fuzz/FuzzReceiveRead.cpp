@@ -6,7 +6,7 @@
 #include "FuzzJobChoice.h"
 #include "JobWatch.h"
 
-#include "link/ReceiveRules.h"
+#include "console/ReceiveRules.h"
 #include "transfer/Dispatcher.h"
 #include "transfer/JobSetup.h"
 #include "transfer/JobState.h"

@@ -1,0 +1,591 @@
+#include "console/JobEngine.h"
+
+#include "link/LinkMessages.h"
+#include "link/SerialLink.h"
+#include "transfer/CommandScript.h"
+#include "transfer/Dispatcher.h"
+#include "transfer/DriveCommands.h"
+#include "transfer/JobProgress.h"
+#include "transfer/JobSetup.h"
+
+#include <QTime>
+#include <utility>
+
+namespace {
+
+QByteArray Bytes(const std::string &text)
+{
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string SecondsText(int ms)
+{
+    return QString::number(ms / 1000.0).toStdString() + " s";
+}
+
+} // namespace
+
+// The receive rules and the job's steps see the engine through this, with its lock held.
+class TJobEngine::THost : public TJobHost, public TReceiveTarget {
+public:
+    explicit THost(TJobEngine &engine) : e(engine) {}
+
+    void SendCommand(const std::string &text) override { e.Write(Bytes(text) + '\r'); }
+    void SendRaw(const std::string &text) override { e.Write(Bytes(text)); }
+    void AppendLog(const std::string &text) override { e.Log(text, true); }
+    void AppendLogLine(const std::string &text) override { e.LogLine(text); }
+    void ShowPosition(const std::string &track, const std::string &sector) override
+    {
+        TLogSegment &segment = e.Open();
+        segment.HasPosition = true;
+        segment.Track = track; // short strings: no allocation on a job's every prompt
+        segment.Sector = sector;
+        e.Notify();
+    }
+    std::string BytesText() override { return e.bytesText_; }
+    void ShowMessage(const std::string &text) override
+    {
+        e.PushBox(TLogSegment::TBox::Message, QString::fromStdString(text));
+    }
+    void SectorStatus(std::int32_t track, std::int32_t sector, char status) override
+    {
+        e.sectorFeed_.Changed(track, sector, status);
+    }
+    bool NotesSectorTimes() const override { return e.sessionLog_.Active(); }
+    void NoteSectorTime(const std::string &text) override
+    {
+        if (!e.sessionLog_.Timed(QString::fromStdString(text)))
+            e.SessionLogFailed();
+    }
+
+    int JobMode() const override { return e.job_.JobMode; }
+    bool AwaitsDump() const override { return e.job_.AwaitsDump(); }
+    TDriveAnswer &Answer() override { return e.job_.Answer; }
+    void Raspred() override { e.Prompt(); }
+    void StrayPrompt() override { e.Stray(); }
+    void ShowReceived(std::string_view chunk) override { e.Log(chunk, false); }
+
+private:
+    TJobEngine &e;
+};
+
+TJobEngine::TJobEngine(TSerialLink &link) : link_(link), host_(std::make_unique<THost>(*this)) {}
+
+TJobEngine::~TJobEngine() = default;
+
+void TJobEngine::SetNotify(std::function<void()> notify)
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    notify_ = std::move(notify);
+}
+
+void TJobEngine::SetLogTap(std::function<void(std::string_view)> tap)
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    tap_ = std::move(tap);
+}
+
+void TJobEngine::PortReceived(std::string_view chunk)
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    received_.Add(chunk);
+    receiveRules_.Receive(chunk, crlf_, replyText_, *host_);
+}
+
+std::deque<TLogSegment> TJobEngine::TakeOutput()
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    notified_ = false;
+    return std::exchange(output_, {});
+}
+
+TReceivedBytes TJobEngine::ReceivedSince(std::uint64_t since) const
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    return received_.Since(since);
+}
+
+TSectorUpdate TJobEngine::TakeSectorUpdate(std::uint64_t knownJob)
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    return sectorFeed_.Take(knownJob, job_);
+}
+
+void TJobEngine::StopWatchingSectors()
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    sectorFeed_.StopWatching();
+}
+
+TJobView TJobEngine::View() const
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    TJobView view {job_.JobMode,      job_.JobStep,       job_.SectorsLeft,   job_.SectorsPlanned,
+                   job_.SectorsStored, job_.ByteIndex,     job_.StopRequested, job_.Answer.Marker()};
+    view.SkipSame = job_.SkipSame;
+    view.VerifyWrites = job_.VerifyWrites;
+    view.SectorsWritten = job_.SectorsWritten;
+    view.SectorsSame = job_.SectorsSame;
+    view.SectorsVerified = job_.SectorsVerified;
+    view.ScriptAt = static_cast<std::int32_t>(job_.ScriptNext);
+    view.ScriptCount = static_cast<std::int32_t>(job_.ScriptLines.size());
+    if (job_.JobMode == JobModes::kRead)
+        view.MsSinceGood = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now()
+                                                                                 - job_.LastGood)
+                               .count();
+    return view;
+}
+
+bool TJobEngine::JobRunning() const
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    return job_.JobMode != JobModes::kIdle;
+}
+
+std::string TJobEngine::ReplyText() const
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    return replyText_;
+}
+
+void TJobEngine::EndJob()
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    ::EndJob(job_);
+}
+
+void TJobEngine::Arm(const std::function<void(TJobState &)> &start, std::string bytesText, const std::string &note)
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    if (start)
+        start(job_);
+    if (job_.JobMode == JobModes::kRead)
+        sectorFeed_.ReadJobArmed();
+    bytesText_ = std::move(bytesText);
+    Armed();
+    job_.Answer.Check();
+    job_.Answer.Expect(LevelCommand(2), true); // the drive's answer tells whether it echoes
+    try {
+        Write(Bytes(LevelCommand(2)) + '\r');
+    } catch (...) {
+        // A job whose level command never went out is no job: a prompt the user provokes
+        // later must not start it. The write's error is the one shown.
+        try {
+            ::EndJob(job_);
+        } catch (...) {
+        }
+        throw;
+    }
+    ClearLogLocked();
+    if (!note.empty())
+        LogLine(note);
+}
+
+void TJobEngine::ArmScript(std::vector<TScriptLine> lines, const std::string &fileName)
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    if (job_.JobMode != JobModes::kIdle)
+        throw std::logic_error("a script cannot start beside a running job");
+    StartScript(job_, std::move(lines));
+    Armed();
+    replyText_.clear();
+    if (!fileName.empty())
+        LogLine("Script " + fileName + ": " + std::to_string(job_.ScriptLines.size()) + " lines; " + stopHint_
+                + " ends it");
+    try {
+        job_.Answer.Check();
+        job_.Answer.Expect(job_.ScriptLines.front().Text, true);
+        ScriptFirstLine(job_, *host_);
+    } catch (...) {
+        job_.JobMode = JobModes::kIdle;
+        throw;
+    }
+}
+
+bool TJobEngine::SendTyped(const QByteArray &bytes)
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    if (job_.JobMode != JobModes::kIdle && itemSent_) {
+        if (!refusalLogged_) {
+            refusalLogged_ = true;
+            LogLine("The line was not sent: a job is running, and " + stopHint_ + " ends it");
+        }
+        return false;
+    }
+    Write(bytes);
+    return true;
+}
+
+void TJobEngine::Stop()
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    if (job_.JobMode == JobModes::kIdle)
+        return;
+    // Nothing is in flight while the job waits for the line or wakes the drive again.
+    if (silenceLogged_ || !link_.PortConnected() || paused_ || resumeStage_ != 0) {
+        StopJobNow(job_, *host_);
+        return;
+    }
+    // The line saying so waits for the end of the sector's progress line it would split.
+    deferLines_ = job_.JobMode == JobModes::kRead || job_.JobMode == JobModes::kWrite;
+    RequestStop(job_, *host_);
+    deferLines_ = false;
+}
+
+void TJobEngine::StopNow()
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    if (job_.JobMode != JobModes::kIdle)
+        StopJobNow(job_, *host_);
+}
+
+void TJobEngine::Tick(int silenceMs, int noGoodMs)
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    if (job_.JobMode == JobModes::kRead && !paused_ && noGoodMs > 0) {
+        if (job_.LastGood != noGoodSince_) {
+            noGoodSince_ = job_.LastGood;
+            noGoodLogged_ = 0;
+        }
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now()
+                                                                               - job_.LastGood)
+                            .count();
+        if (ms / noGoodMs > noGoodLogged_) {
+            noGoodLogged_ = ms / noGoodMs;
+            std::string text = NoGoodSectorText(noGoodLogged_ * noGoodMs);
+            text[0] = 'N';
+            LogLine(text);
+        }
+    }
+    if (job_.JobMode == JobModes::kIdle || silenceLogged_ || paused_
+        || std::chrono::steady_clock::now() - lastPrompt_ < std::chrono::milliseconds(silenceMs))
+        return;
+    // Out of step, the answer waited for may never come: the drive heard that line as another.
+    if (job_.OutOfStep && resumeStage_ == 0)
+        return StepBackNow("The drive has not answered " + QuotedLine(job_.Answer.Command()) + " for "
+                               + SecondsText(silenceMs) + " and may have heard it as another line",
+                           job_.Answer.Foreign(), false);
+    silenceLogged_ = true;
+    LogLine("The drive has not answered for " + SecondsText(silenceMs) + "; " + stopHint_ + " ends the job");
+}
+
+bool TJobEngine::PauseJob()
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    if (job_.JobMode == JobModes::kIdle)
+        return false;
+    if (job_.JobMode == JobModes::kScript) {
+        StopScriptNow(job_, *host_, "the line was lost while the drive was answering");
+        return false;
+    }
+    if (!paused_) {
+        paused_ = true;
+        resumeStage_ = 0;
+        LogLine("Paused: the job goes on from the start of its sector once the port is open again; "
+                + stopHint_ + " ends it");
+    }
+    return true;
+}
+
+void TJobEngine::ResumeJob()
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    if (job_.JobMode == JobModes::kIdle || !paused_)
+        return;
+    paused_ = false;
+    silenceLogged_ = false;
+    lastPrompt_ = std::chrono::steady_clock::now();
+    LogLine("Resumed: " + RewindToSectorStart(job_, replyText_));
+    Wake();
+}
+
+bool TJobEngine::JobPaused() const
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    return paused_ && job_.JobMode != JobModes::kIdle;
+}
+
+void TJobEngine::AppendLog(const std::string &text)
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    Log(text, true);
+}
+
+void TJobEngine::AppendLogLine(const std::string &text)
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    LogLine(text);
+}
+
+void TJobEngine::ShowReceived(std::string_view chunk)
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    Log(chunk, false);
+}
+
+void TJobEngine::ClearLog()
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    ClearLogLocked();
+}
+
+void TJobEngine::SetShowTimes(bool on)
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    showTimes_ = on;
+}
+
+void TJobEngine::SetStopHint(std::string hint)
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    stopHint_ = std::move(hint);
+}
+
+void TJobEngine::SetCrLf(bool on)
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    crlf_ = on;
+}
+
+std::string TJobEngine::Marker() const
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    return job_.Answer.Marker();
+}
+
+void TJobEngine::SetMarker(std::string marker)
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    job_.Answer.SetMarker(std::move(marker));
+}
+
+bool TJobEngine::StartSessionLog(const QString &path, QString &error)
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    if (sessionLog_.Start(path))
+        return true;
+    error = sessionLog_.Error();
+    return false;
+}
+
+bool TJobEngine::StopSessionLog(QString &error)
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    if (sessionLog_.Stop())
+        return true;
+    error = sessionLog_.Error();
+    return false;
+}
+
+bool TJobEngine::SessionLogActive() const
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    return sessionLog_.Active();
+}
+
+// --- With the lock held -------------------------------------------------------------------
+
+// Nothing goes out while the port is closed; the session log sees what did.
+void TJobEngine::Write(const QByteArray &bytes)
+{
+    if (!link_.PortConnected())
+        return;
+    link_.PortWriteText(bytes);
+    if (job_.JobMode != JobModes::kIdle)
+        itemSent_ = true;
+    if (!sessionLog_.Sent(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))))
+        SessionLogFailed();
+}
+
+void TJobEngine::Log(std::string_view text, bool tap)
+{
+    TLogSegment &segment = Open();
+    const qsizetype from = segment.Log.size();
+    if (showTimes_)
+        return LogTimed(text, tap);
+    decoder_.Append(text, segment.Log);
+    if (segment.Log.size() > from)
+        lineOpen_ = !segment.Log.endsWith(QLatin1Char('\n'));
+    if (sessionLog_.Active() && !sessionLog_.Shown(QStringView(segment.Log).sliced(from)))
+        SessionLogFailed();
+    if (tap && tap_)
+        tap_(text);
+    Notify();
+    if (!lineOpen_)
+        LogHeldLines();
+}
+
+// The same, each line that begins in the text headed by the time it began.
+void TJobEngine::LogTimed(std::string_view text, bool tap)
+{
+    QString plain;
+    decoder_.Append(text, plain);
+    if (!plain.isEmpty()) {
+        const QString stamp = QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz "));
+        TLogSegment &segment = Open();
+        for (qsizetype at = 0; at < plain.size();) {
+            if (!lineOpen_)
+                segment.Log += stamp;
+            const qsizetype end = plain.indexOf(QLatin1Char('\n'), at);
+            const qsizetype stop = end < 0 ? plain.size() : end + 1;
+            segment.Log += QStringView(plain).sliced(at, stop - at);
+            lineOpen_ = end < 0;
+            at = stop;
+        }
+    }
+    if (sessionLog_.Active() && !sessionLog_.Shown(plain))
+        SessionLogFailed();
+    if (tap && tap_)
+        tap_(text);
+    Notify();
+    if (!lineOpen_)
+        LogHeldLines();
+}
+
+// A whole line: it starts a line of its own when the log's last line is unfinished.
+void TJobEngine::LogLine(const std::string &text)
+{
+    if (deferLines_ && lineOpen_) {
+        heldLines_.push_back(text);
+        return;
+    }
+    LogHeldLines();
+    Log((lineOpen_ ? "\r\n" : "") + text + "\r\n", true);
+}
+
+// Lines held for the end of a progress line, once it has ended or before anything that comes
+// after them.
+void TJobEngine::LogHeldLines()
+{
+    for (const std::string &line : std::exchange(heldLines_, {}))
+        Log((lineOpen_ ? "\r\n" : "") + line + "\r\n", true);
+}
+
+// A step that fails is shown once the step has returned; the log, and a session log with
+// it, keeps why a job ended.
+void TJobEngine::Prompt()
+{
+    if (paused_)
+        return; // an answer from before the line was lost, or from a drive not yet woken
+    lastPrompt_ = std::chrono::steady_clock::now();
+    silenceLogged_ = false;
+    if (job_.Answer.TakeNoEcho())
+        LogLine("The drive does not repeat the lines it is sent, so Korvane cannot check that its answers "
+                "belong to its commands");
+    if (resumeStage_ == 1) {
+        resumeStage_ = 2;
+        job_.Answer.Expect(LevelCommand(2));
+        Write(Bytes(LevelCommand(2)) + '\r');
+        return;
+    }
+    resumeStage_ = 0;
+    if (job_.OutOfStep)
+        return StepBackNow("Back in step", job_.Answer.Foreign(), false);
+    const std::int32_t mode = job_.JobMode;
+    try {
+        ::Raspred(job_, replyText_, *host_);
+    } catch (const std::exception &error) {
+        const QString message = QString::fromStdString(error.what());
+        if (mode != JobModes::kIdle && job_.JobMode == JobModes::kIdle)
+            LogLine(WithFullStop(message).toStdString());
+        PushBox(TLogSegment::TBox::Error, message);
+    }
+}
+
+// A prompt before the echo of the item sent last: see transfer/Dispatcher.h. A script, and a
+// drive being woken, wait for their own answer.
+void TJobEngine::Stray()
+{
+    if (paused_ || resumeStage_ != 0 || (job_.JobMode != JobModes::kRead && job_.JobMode != JobModes::kWrite))
+        return;
+    const std::string line = job_.Answer.Foreign();
+    if (HeardWrong(job_, line))
+        return StepBackNow(HeardWrongText(job_, line), line, true);
+    if (const std::string note = NoteOutOfStep(job_, line); !note.empty())
+        LogLine(note);
+}
+
+void TJobEngine::StepBackNow(const std::string &why, const std::string &drivesLine, bool heardWrong)
+{
+    const TStepBack back = StepBack(job_, replyText_, why, drivesLine, heardWrong);
+    switch (back.What) {
+    case TStepBack::TWhat::Again:
+        LogLine(back.Text);
+        Wake();
+        break;
+    case TStepBack::TWhat::Pause:
+        paused_ = true;
+        resumeStage_ = 0;
+        LogLine(back.Text + "; the job goes on from the start of its sector once the port is connected again, and "
+                + stopHint_ + " ends it");
+        break;
+    case TStepBack::TWhat::Stop:
+        LogLine(WithFullStop(QString::fromStdString(back.Text)).toStdString());
+        PushBox(TLogSegment::TBox::Error, QString::fromStdString(back.Text));
+        break;
+    }
+}
+
+// The drive as Enter T and Start leave it: Ctrl-Z, then the level command; the prompt after
+// them runs the job's next step.
+void TJobEngine::Wake()
+{
+    resumeStage_ = 1;
+    lastPrompt_ = std::chrono::steady_clock::now();
+    job_.Answer.Expect({});
+    Write(QByteArray(kCtrlZ));
+}
+
+// A job just armed has sent nothing, waited for nothing and lost no line yet.
+void TJobEngine::Armed()
+{
+    itemSent_ = false;
+    refusalLogged_ = false;
+    silenceLogged_ = false;
+    paused_ = false;
+    resumeStage_ = 0;
+    job_.OutOfStep = false; // a job that ended out of step leaves nothing to the next one
+    job_.StepBacks = 0;
+    lastPrompt_ = std::chrono::steady_clock::now();
+}
+
+void TJobEngine::ClearLogLocked()
+{
+    for (TLogSegment &segment : output_)
+        segment.Log.clear();
+    lineOpen_ = false;
+    heldLines_.clear();
+    if (!sessionLog_.Cleared())
+        SessionLogFailed();
+}
+
+TLogSegment &TJobEngine::Open()
+{
+    if (output_.empty() || output_.back().Box != TLogSegment::TBox::None)
+        output_.emplace_back();
+    return output_.back();
+}
+
+void TJobEngine::PushBox(TLogSegment::TBox box, const QString &text)
+{
+    LogHeldLines();
+    TLogSegment &segment = Open();
+    segment.Box = box;
+    segment.BoxText = text;
+    Notify();
+}
+
+void TJobEngine::Notify()
+{
+    if (notified_ || !notify_)
+        return;
+    notified_ = true;
+    notify_();
+}
+
+// The console goes on; the window unchecks the command when it shows the box.
+void TJobEngine::SessionLogFailed()
+{
+    PushBox(TLogSegment::TBox::Error, sessionLog_.Error());
+    output_.back().SessionLogStopped = true;
+}
