@@ -220,7 +220,7 @@ void TJobEngine::Stop()
     if (job_.JobMode == JobModes::kIdle)
         return;
     // Nothing is in flight while the job waits for the line or wakes the drive again.
-    if (silenceLogged_ || !link_.PortConnected() || paused_ || resumeStage_ != 0) {
+    if (silenceLogged_ || !link_.PortConnected() || pause_.Paused() || pause_.Waking()) {
         StopJobNow(job_, *host_);
         return;
     }
@@ -240,7 +240,7 @@ void TJobEngine::StopNow()
 void TJobEngine::Tick(int silenceMs, int noGoodMs)
 {
     const std::lock_guard<std::mutex> guard(lock_);
-    if (job_.JobMode == JobModes::kRead && !paused_ && noGoodMs > 0) {
+    if (job_.JobMode == JobModes::kRead && !pause_.Paused() && noGoodMs > 0) {
         if (job_.LastGood != noGoodSince_) {
             noGoodSince_ = job_.LastGood;
             noGoodLogged_ = 0;
@@ -255,11 +255,11 @@ void TJobEngine::Tick(int silenceMs, int noGoodMs)
             log_.LogLine(text);
         }
     }
-    if (job_.JobMode == JobModes::kIdle || silenceLogged_ || paused_
+    if (job_.JobMode == JobModes::kIdle || silenceLogged_ || pause_.Paused()
         || std::chrono::steady_clock::now() - lastPrompt_ < std::chrono::milliseconds(silenceMs))
         return;
     // Out of step, the answer waited for may never come: the drive heard that line as another.
-    if (job_.OutOfStep && resumeStage_ == 0)
+    if (job_.OutOfStep && !pause_.Waking())
         return StepBackNow("The drive has not answered " + QuotedLine(job_.Answer.Command()) + " for "
                                + SecondsText(silenceMs) + " and may have heard it as another line",
                            job_.Answer.Foreign(), false);
@@ -276,21 +276,17 @@ bool TJobEngine::PauseJob()
         StopScriptNow(job_, *host_, "the line was lost while the drive was answering");
         return false;
     }
-    if (!paused_) {
-        paused_ = true;
-        resumeStage_ = 0;
+    if (pause_.Pause())
         log_.LogLine("Paused: the job goes on from the start of its sector once the port is open again; "
-                + stopHint_ + " ends it");
-    }
+                     + stopHint_ + " ends it");
     return true;
 }
 
 void TJobEngine::ResumeJob()
 {
     const std::lock_guard<std::mutex> guard(lock_);
-    if (job_.JobMode == JobModes::kIdle || !paused_)
+    if (job_.JobMode == JobModes::kIdle || !pause_.Resume())
         return;
-    paused_ = false;
     silenceLogged_ = false;
     lastPrompt_ = std::chrono::steady_clock::now();
     log_.LogLine("Resumed: " + RewindToSectorStart(job_, replyText_));
@@ -300,7 +296,7 @@ void TJobEngine::ResumeJob()
 bool TJobEngine::JobPaused() const
 {
     const std::lock_guard<std::mutex> guard(lock_);
-    return paused_ && job_.JobMode != JobModes::kIdle;
+    return pause_.Paused() && job_.JobMode != JobModes::kIdle;
 }
 
 void TJobEngine::AppendLog(const std::string &text)
@@ -408,20 +404,18 @@ void TJobEngine::Shown(QStringView shown, std::string_view text, bool tap)
 // it, keeps why a job ended.
 void TJobEngine::Prompt()
 {
-    if (paused_)
+    if (pause_.Paused())
         return; // an answer from before the line was lost, or from a drive not yet woken
     lastPrompt_ = std::chrono::steady_clock::now();
     silenceLogged_ = false;
     if (job_.Answer.TakeNoEcho())
         log_.LogLine("The drive does not repeat the lines it is sent, so Korvane cannot check that its answers "
                 "belong to its commands");
-    if (resumeStage_ == 1) {
-        resumeStage_ = 2;
-        job_.Answer.Expect(LevelCommand(2));
-        Write(Bytes(LevelCommand(2)) + '\r');
+    if (const std::string level = pause_.AtPrompt(); !level.empty()) {
+        job_.Answer.Expect(level);
+        Write(Bytes(level) + '\r');
         return;
     }
-    resumeStage_ = 0;
     if (job_.OutOfStep)
         return StepBackNow("Back in step", job_.Answer.Foreign(), false);
     const std::int32_t mode = job_.JobMode;
@@ -439,7 +433,7 @@ void TJobEngine::Prompt()
 // drive being woken, wait for their own answer.
 void TJobEngine::Stray()
 {
-    if (paused_ || resumeStage_ != 0 || (job_.JobMode != JobModes::kRead && job_.JobMode != JobModes::kWrite))
+    if (pause_.Paused() || pause_.Waking() || (job_.JobMode != JobModes::kRead && job_.JobMode != JobModes::kWrite))
         return;
     const std::string line = job_.Answer.Foreign();
     if (HeardWrong(job_, line))
@@ -457,8 +451,7 @@ void TJobEngine::StepBackNow(const std::string &why, const std::string &drivesLi
         Wake();
         break;
     case TStepBack::TWhat::Pause:
-        paused_ = true;
-        resumeStage_ = 0;
+        pause_.Pause();
         log_.LogLine(back.Text + "; the job goes on from the start of its sector once the port is connected again, and "
                 + stopHint_ + " ends it");
         break;
@@ -473,10 +466,10 @@ void TJobEngine::StepBackNow(const std::string &why, const std::string &drivesLi
 // them runs the job's next step.
 void TJobEngine::Wake()
 {
-    resumeStage_ = 1;
+    const QByteArray ctrlZ = pause_.Wake();
     lastPrompt_ = std::chrono::steady_clock::now();
     job_.Answer.Expect({});
-    Write(QByteArray(kCtrlZ));
+    Write(ctrlZ);
 }
 
 // A job just armed has sent nothing, waited for nothing and lost no line yet.
@@ -485,8 +478,7 @@ void TJobEngine::Armed()
     itemSent_ = false;
     refusalLogged_ = false;
     silenceLogged_ = false;
-    paused_ = false;
-    resumeStage_ = 0;
+    pause_.Reset();
     lastPrompt_ = std::chrono::steady_clock::now();
 }
 

@@ -8,6 +8,7 @@
 // One lock guards everything; every public call may come from any thread. The window sets a
 // job up on its own thread (fields, questions, dialogs) and hands it over armed.
 
+#include "console/JobPause.h"
 #include "console/LogQueue.h"
 #include "console/ReceivedRing.h"
 #include "link/PortDevice.h"
@@ -165,8 +166,7 @@ private:
     bool silenceLogged_ = false;
     std::chrono::steady_clock::time_point noGoodSince_; // the last good sector the log went by
     std::int64_t noGoodLogged_ = 0;                      // noGoodMs periods the log has named since
-    bool paused_ = false;  // the line was lost; nothing goes out until ResumeJob
-    int resumeStage_ = 0;  // 1: Ctrl-Z out, 2: the level command out, then the job's own steps
+    TJobPause pause_;
 
     TSectorFeed sectorFeed_;
 
