@@ -8,7 +8,6 @@
 #include "transfer/JobProgress.h"
 #include "transfer/JobSetup.h"
 
-#include <QTime>
 #include <utility>
 
 namespace {
@@ -32,20 +31,16 @@ public:
 
     void SendCommand(const std::string &text) override { e.Write(Bytes(text) + '\r'); }
     void SendRaw(const std::string &text) override { e.Write(Bytes(text)); }
-    void AppendLog(const std::string &text) override { e.Log(text, true); }
-    void AppendLogLine(const std::string &text) override { e.LogLine(text); }
+    void AppendLog(const std::string &text) override { e.log_.Log(text, true); }
+    void AppendLogLine(const std::string &text) override { e.log_.LogLine(text); }
     void ShowPosition(const std::string &track, const std::string &sector) override
     {
-        TLogSegment &segment = e.Open();
-        segment.HasPosition = true;
-        segment.Track = track; // short strings: no allocation on a job's every prompt
-        segment.Sector = sector;
-        e.Notify();
+        e.log_.ShowPosition(track, sector);
     }
     std::string BytesText() override { return e.bytesText_; }
     void ShowMessage(const std::string &text) override
     {
-        e.PushBox(TLogSegment::TBox::Message, QString::fromStdString(text));
+        e.log_.PushBox(TLogSegment::TBox::Message, QString::fromStdString(text));
     }
     void SectorStatus(std::int32_t track, std::int32_t sector, char status) override
     {
@@ -63,20 +58,24 @@ public:
     TDriveAnswer &Answer() override { return e.job_.Answer; }
     void Raspred() override { e.Prompt(); }
     void StrayPrompt() override { e.Stray(); }
-    void ShowReceived(std::string_view chunk) override { e.Log(chunk, false); }
+    void ShowReceived(std::string_view chunk) override { e.log_.Log(chunk, false); }
 
 private:
     TJobEngine &e;
 };
 
-TJobEngine::TJobEngine(TSerialLink &link) : link_(link), host_(std::make_unique<THost>(*this)) {}
+TJobEngine::TJobEngine(TSerialLink &link)
+    : link_(link), host_(std::make_unique<THost>(*this)),
+      log_([this](QStringView shown, std::string_view text, bool tap) { Shown(shown, text, tap); })
+{
+}
 
 TJobEngine::~TJobEngine() = default;
 
 void TJobEngine::SetNotify(std::function<void()> notify)
 {
     const std::lock_guard<std::mutex> guard(lock_);
-    notify_ = std::move(notify);
+    log_.SetNotify(std::move(notify));
 }
 
 void TJobEngine::SetLogTap(std::function<void(std::string_view)> tap)
@@ -95,8 +94,7 @@ void TJobEngine::PortReceived(std::string_view chunk)
 std::deque<TLogSegment> TJobEngine::TakeOutput()
 {
     const std::lock_guard<std::mutex> guard(lock_);
-    notified_ = false;
-    return std::exchange(output_, {});
+    return log_.Take();
 }
 
 TReceivedBytes TJobEngine::ReceivedSince(std::uint64_t since) const
@@ -178,7 +176,7 @@ void TJobEngine::Arm(const std::function<void(TJobState &)> &start, std::string 
     }
     ClearLogLocked();
     if (!note.empty())
-        LogLine(note);
+        log_.LogLine(note);
 }
 
 void TJobEngine::ArmScript(std::vector<TScriptLine> lines, const std::string &fileName)
@@ -190,7 +188,7 @@ void TJobEngine::ArmScript(std::vector<TScriptLine> lines, const std::string &fi
     Armed();
     replyText_.clear();
     if (!fileName.empty())
-        LogLine("Script " + fileName + ": " + std::to_string(job_.ScriptLines.size()) + " lines; " + stopHint_
+        log_.LogLine("Script " + fileName + ": " + std::to_string(job_.ScriptLines.size()) + " lines; " + stopHint_
                 + " ends it");
     try {
         job_.Answer.Check();
@@ -208,7 +206,7 @@ bool TJobEngine::SendTyped(const QByteArray &bytes)
     if (job_.JobMode != JobModes::kIdle && itemSent_) {
         if (!refusalLogged_) {
             refusalLogged_ = true;
-            LogLine("The line was not sent: a job is running, and " + stopHint_ + " ends it");
+            log_.LogLine("The line was not sent: a job is running, and " + stopHint_ + " ends it");
         }
         return false;
     }
@@ -222,14 +220,14 @@ void TJobEngine::Stop()
     if (job_.JobMode == JobModes::kIdle)
         return;
     // Nothing is in flight while the job waits for the line or wakes the drive again.
-    if (silenceLogged_ || !link_.PortConnected() || paused_ || resumeStage_ != 0) {
+    if (silenceLogged_ || !link_.PortConnected() || pause_.Paused() || pause_.Waking()) {
         StopJobNow(job_, *host_);
         return;
     }
     // The line saying so waits for the end of the sector's progress line it would split.
-    deferLines_ = job_.JobMode == JobModes::kRead || job_.JobMode == JobModes::kWrite;
+    log_.SetDeferLines(job_.JobMode == JobModes::kRead || job_.JobMode == JobModes::kWrite);
     RequestStop(job_, *host_);
-    deferLines_ = false;
+    log_.SetDeferLines(false);
 }
 
 void TJobEngine::StopNow()
@@ -242,7 +240,7 @@ void TJobEngine::StopNow()
 void TJobEngine::Tick(int silenceMs, int noGoodMs)
 {
     const std::lock_guard<std::mutex> guard(lock_);
-    if (job_.JobMode == JobModes::kRead && !paused_ && noGoodMs > 0) {
+    if (job_.JobMode == JobModes::kRead && !pause_.Paused() && noGoodMs > 0) {
         if (job_.LastGood != noGoodSince_) {
             noGoodSince_ = job_.LastGood;
             noGoodLogged_ = 0;
@@ -254,19 +252,19 @@ void TJobEngine::Tick(int silenceMs, int noGoodMs)
             noGoodLogged_ = ms / noGoodMs;
             std::string text = NoGoodSectorText(noGoodLogged_ * noGoodMs);
             text[0] = 'N';
-            LogLine(text);
+            log_.LogLine(text);
         }
     }
-    if (job_.JobMode == JobModes::kIdle || silenceLogged_ || paused_
+    if (job_.JobMode == JobModes::kIdle || silenceLogged_ || pause_.Paused()
         || std::chrono::steady_clock::now() - lastPrompt_ < std::chrono::milliseconds(silenceMs))
         return;
     // Out of step, the answer waited for may never come: the drive heard that line as another.
-    if (job_.OutOfStep && resumeStage_ == 0)
+    if (job_.OutOfStep && !pause_.Waking())
         return StepBackNow("The drive has not answered " + QuotedLine(job_.Answer.Command()) + " for "
                                + SecondsText(silenceMs) + " and may have heard it as another line",
                            job_.Answer.Foreign(), false);
     silenceLogged_ = true;
-    LogLine("The drive has not answered for " + SecondsText(silenceMs) + "; " + stopHint_ + " ends the job");
+    log_.LogLine("The drive has not answered for " + SecondsText(silenceMs) + "; " + stopHint_ + " ends the job");
 }
 
 bool TJobEngine::PauseJob()
@@ -278,49 +276,45 @@ bool TJobEngine::PauseJob()
         StopScriptNow(job_, *host_, "the line was lost while the drive was answering");
         return false;
     }
-    if (!paused_) {
-        paused_ = true;
-        resumeStage_ = 0;
-        LogLine("Paused: the job goes on from the start of its sector once the port is open again; "
-                + stopHint_ + " ends it");
-    }
+    if (pause_.Pause())
+        log_.LogLine("Paused: the job goes on from the start of its sector once the port is open again; "
+                     + stopHint_ + " ends it");
     return true;
 }
 
 void TJobEngine::ResumeJob()
 {
     const std::lock_guard<std::mutex> guard(lock_);
-    if (job_.JobMode == JobModes::kIdle || !paused_)
+    if (job_.JobMode == JobModes::kIdle || !pause_.Resume())
         return;
-    paused_ = false;
     silenceLogged_ = false;
     lastPrompt_ = std::chrono::steady_clock::now();
-    LogLine("Resumed: " + RewindToSectorStart(job_, replyText_));
+    log_.LogLine("Resumed: " + RewindToSectorStart(job_, replyText_));
     Wake();
 }
 
 bool TJobEngine::JobPaused() const
 {
     const std::lock_guard<std::mutex> guard(lock_);
-    return paused_ && job_.JobMode != JobModes::kIdle;
+    return pause_.Paused() && job_.JobMode != JobModes::kIdle;
 }
 
 void TJobEngine::AppendLog(const std::string &text)
 {
     const std::lock_guard<std::mutex> guard(lock_);
-    Log(text, true);
+    log_.Log(text, true);
 }
 
 void TJobEngine::AppendLogLine(const std::string &text)
 {
     const std::lock_guard<std::mutex> guard(lock_);
-    LogLine(text);
+    log_.LogLine(text);
 }
 
 void TJobEngine::ShowReceived(std::string_view chunk)
 {
     const std::lock_guard<std::mutex> guard(lock_);
-    Log(chunk, false);
+    log_.Log(chunk, false);
 }
 
 void TJobEngine::ClearLog()
@@ -332,7 +326,7 @@ void TJobEngine::ClearLog()
 void TJobEngine::SetShowTimes(bool on)
 {
     const std::lock_guard<std::mutex> guard(lock_);
-    showTimes_ = on;
+    log_.SetShowTimes(on);
 }
 
 void TJobEngine::SetStopHint(std::string hint)
@@ -397,88 +391,31 @@ void TJobEngine::Write(const QByteArray &bytes)
         SessionLogFailed();
 }
 
-void TJobEngine::Log(std::string_view text, bool tap)
+// The session log keeps what the log showed; the log tap gets the log's own text as given.
+void TJobEngine::Shown(QStringView shown, std::string_view text, bool tap)
 {
-    TLogSegment &segment = Open();
-    const qsizetype from = segment.Log.size();
-    if (showTimes_)
-        return LogTimed(text, tap);
-    decoder_.Append(text, segment.Log);
-    if (segment.Log.size() > from)
-        lineOpen_ = !segment.Log.endsWith(QLatin1Char('\n'));
-    if (sessionLog_.Active() && !sessionLog_.Shown(QStringView(segment.Log).sliced(from)))
+    if (!sessionLog_.Shown(shown))
         SessionLogFailed();
     if (tap && tap_)
         tap_(text);
-    Notify();
-    if (!lineOpen_)
-        LogHeldLines();
-}
-
-// The same, each line that begins in the text headed by the time it began.
-void TJobEngine::LogTimed(std::string_view text, bool tap)
-{
-    QString plain;
-    decoder_.Append(text, plain);
-    if (!plain.isEmpty()) {
-        const QString stamp = QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz "));
-        TLogSegment &segment = Open();
-        for (qsizetype at = 0; at < plain.size();) {
-            if (!lineOpen_)
-                segment.Log += stamp;
-            const qsizetype end = plain.indexOf(QLatin1Char('\n'), at);
-            const qsizetype stop = end < 0 ? plain.size() : end + 1;
-            segment.Log += QStringView(plain).sliced(at, stop - at);
-            lineOpen_ = end < 0;
-            at = stop;
-        }
-    }
-    if (sessionLog_.Active() && !sessionLog_.Shown(plain))
-        SessionLogFailed();
-    if (tap && tap_)
-        tap_(text);
-    Notify();
-    if (!lineOpen_)
-        LogHeldLines();
-}
-
-// A whole line: it starts a line of its own when the log's last line is unfinished.
-void TJobEngine::LogLine(const std::string &text)
-{
-    if (deferLines_ && lineOpen_) {
-        heldLines_.push_back(text);
-        return;
-    }
-    LogHeldLines();
-    Log((lineOpen_ ? "\r\n" : "") + text + "\r\n", true);
-}
-
-// Lines held for the end of a progress line, once it has ended or before anything that comes
-// after them.
-void TJobEngine::LogHeldLines()
-{
-    for (const std::string &line : std::exchange(heldLines_, {}))
-        Log((lineOpen_ ? "\r\n" : "") + line + "\r\n", true);
 }
 
 // A step that fails is shown once the step has returned; the log, and a session log with
 // it, keeps why a job ended.
 void TJobEngine::Prompt()
 {
-    if (paused_)
+    if (pause_.Paused())
         return; // an answer from before the line was lost, or from a drive not yet woken
     lastPrompt_ = std::chrono::steady_clock::now();
     silenceLogged_ = false;
     if (job_.Answer.TakeNoEcho())
-        LogLine("The drive does not repeat the lines it is sent, so Korvane cannot check that its answers "
+        log_.LogLine("The drive does not repeat the lines it is sent, so Korvane cannot check that its answers "
                 "belong to its commands");
-    if (resumeStage_ == 1) {
-        resumeStage_ = 2;
-        job_.Answer.Expect(LevelCommand(2));
-        Write(Bytes(LevelCommand(2)) + '\r');
+    if (const std::string level = pause_.AtPrompt(); !level.empty()) {
+        job_.Answer.Expect(level);
+        Write(Bytes(level) + '\r');
         return;
     }
-    resumeStage_ = 0;
     if (job_.OutOfStep)
         return StepBackNow("Back in step", job_.Answer.Foreign(), false);
     const std::int32_t mode = job_.JobMode;
@@ -487,8 +424,8 @@ void TJobEngine::Prompt()
     } catch (const std::exception &error) {
         const QString message = QString::fromStdString(error.what());
         if (mode != JobModes::kIdle && job_.JobMode == JobModes::kIdle)
-            LogLine(WithFullStop(message).toStdString());
-        PushBox(TLogSegment::TBox::Error, message);
+            log_.LogLine(WithFullStop(message).toStdString());
+        log_.PushBox(TLogSegment::TBox::Error, message);
     }
 }
 
@@ -496,13 +433,13 @@ void TJobEngine::Prompt()
 // drive being woken, wait for their own answer.
 void TJobEngine::Stray()
 {
-    if (paused_ || resumeStage_ != 0 || (job_.JobMode != JobModes::kRead && job_.JobMode != JobModes::kWrite))
+    if (pause_.Paused() || pause_.Waking() || (job_.JobMode != JobModes::kRead && job_.JobMode != JobModes::kWrite))
         return;
     const std::string line = job_.Answer.Foreign();
     if (HeardWrong(job_, line))
         return StepBackNow(HeardWrongText(job_, line), line, true);
     if (const std::string note = NoteOutOfStep(job_, line); !note.empty())
-        LogLine(note);
+        log_.LogLine(note);
 }
 
 void TJobEngine::StepBackNow(const std::string &why, const std::string &drivesLine, bool heardWrong)
@@ -510,18 +447,17 @@ void TJobEngine::StepBackNow(const std::string &why, const std::string &drivesLi
     const TStepBack back = StepBack(job_, replyText_, why, drivesLine, heardWrong);
     switch (back.What) {
     case TStepBack::TWhat::Again:
-        LogLine(back.Text);
+        log_.LogLine(back.Text);
         Wake();
         break;
     case TStepBack::TWhat::Pause:
-        paused_ = true;
-        resumeStage_ = 0;
-        LogLine(back.Text + "; the job goes on from the start of its sector once the port is connected again, and "
+        pause_.Pause();
+        log_.LogLine(back.Text + "; the job goes on from the start of its sector once the port is connected again, and "
                 + stopHint_ + " ends it");
         break;
     case TStepBack::TWhat::Stop:
-        LogLine(WithFullStop(QString::fromStdString(back.Text)).toStdString());
-        PushBox(TLogSegment::TBox::Error, QString::fromStdString(back.Text));
+        log_.LogLine(WithFullStop(QString::fromStdString(back.Text)).toStdString());
+        log_.PushBox(TLogSegment::TBox::Error, QString::fromStdString(back.Text));
         break;
     }
 }
@@ -530,10 +466,10 @@ void TJobEngine::StepBackNow(const std::string &why, const std::string &drivesLi
 // them runs the job's next step.
 void TJobEngine::Wake()
 {
-    resumeStage_ = 1;
+    const QByteArray ctrlZ = pause_.Wake();
     lastPrompt_ = std::chrono::steady_clock::now();
     job_.Answer.Expect({});
-    Write(QByteArray(kCtrlZ));
+    Write(ctrlZ);
 }
 
 // A job just armed has sent nothing, waited for nothing and lost no line yet.
@@ -542,8 +478,7 @@ void TJobEngine::Armed()
     itemSent_ = false;
     refusalLogged_ = false;
     silenceLogged_ = false;
-    paused_ = false;
-    resumeStage_ = 0;
+    pause_.Reset();
     job_.OutOfStep = false; // a job that ended out of step leaves nothing to the next one
     job_.StepBacks = 0;
     lastPrompt_ = std::chrono::steady_clock::now();
@@ -551,41 +486,13 @@ void TJobEngine::Armed()
 
 void TJobEngine::ClearLogLocked()
 {
-    for (TLogSegment &segment : output_)
-        segment.Log.clear();
-    lineOpen_ = false;
-    heldLines_.clear();
+    log_.Clear();
     if (!sessionLog_.Cleared())
         SessionLogFailed();
-}
-
-TLogSegment &TJobEngine::Open()
-{
-    if (output_.empty() || output_.back().Box != TLogSegment::TBox::None)
-        output_.emplace_back();
-    return output_.back();
-}
-
-void TJobEngine::PushBox(TLogSegment::TBox box, const QString &text)
-{
-    LogHeldLines();
-    TLogSegment &segment = Open();
-    segment.Box = box;
-    segment.BoxText = text;
-    Notify();
-}
-
-void TJobEngine::Notify()
-{
-    if (notified_ || !notify_)
-        return;
-    notified_ = true;
-    notify_();
 }
 
 // The console goes on; the window unchecks the command when it shows the box.
 void TJobEngine::SessionLogFailed()
 {
-    PushBox(TLogSegment::TBox::Error, sessionLog_.Error());
-    output_.back().SessionLogStopped = true;
+    log_.PushBox(TLogSegment::TBox::Error, sessionLog_.Error(), true);
 }

@@ -8,7 +8,8 @@
 // One lock guards everything; every public call may come from any thread. The window sets a
 // job up on its own thread (fields, questions, dialogs) and hands it over armed.
 
-#include "console/LogText.h"
+#include "console/JobPause.h"
+#include "console/LogQueue.h"
 #include "console/ReceivedRing.h"
 #include "link/PortDevice.h"
 #include "console/ReceiveRules.h"
@@ -27,18 +28,6 @@
 #include <vector>
 
 class TSerialLink;
-
-// What the window shows next, in order: the log text, then the position fields, then a box
-// (if any), before the next segment.
-struct TLogSegment {
-    enum class TBox { None, Message, Error };
-    QString Log;
-    bool HasPosition = false;
-    std::string Track, Sector;
-    TBox Box = TBox::None;
-    QString BoxText;
-    bool SessionLogStopped = false; // the box says the session log could not be written
-};
 
 // The job as it stands, copied under the lock.
 struct TJobView {
@@ -149,28 +138,21 @@ private:
     friend class THost;
 
     void Write(const QByteArray &bytes);
-    // Text for the log; tap: also for the log tap (the drive's own text is not).
-    void Log(std::string_view text, bool tap);
-    void LogTimed(std::string_view text, bool tap);
-    void LogLine(const std::string &text);
-    void LogHeldLines();
+    // What the log showed of a text, for the session log; tap: the text also goes to the log
+    // tap (the drive's own text does not).
+    void Shown(QStringView shown, std::string_view text, bool tap);
     void Prompt();
     void Stray();
     void StepBackNow(const std::string &why, const std::string &drivesLine, bool heardWrong);
     void Wake();
     void Armed();
     void ClearLogLocked();
-    TLogSegment &Open();
-    void PushBox(TLogSegment::TBox box, const QString &text);
-    void Notify();
     void SessionLogFailed();
 
     TSerialLink &link_;
     std::unique_ptr<THost> host_;
     mutable std::mutex lock_;
-    std::function<void()> notify_;
     std::function<void(std::string_view)> tap_;
-    bool notified_ = false;
 
     TJobState job_;
     std::string replyText_;
@@ -184,18 +166,12 @@ private:
     bool silenceLogged_ = false;
     std::chrono::steady_clock::time_point noGoodSince_; // the last good sector the log went by
     std::int64_t noGoodLogged_ = 0;                      // noGoodMs periods the log has named since
-    bool paused_ = false;  // the line was lost; nothing goes out until ResumeJob
-    int resumeStage_ = 0;  // 1: Ctrl-Z out, 2: the level command out, then the job's own steps
+    TJobPause pause_;
 
     TSectorFeed sectorFeed_;
 
     TReceivedRing received_;
 
-    TLogDecoder decoder_;
-    bool lineOpen_ = false; // the log's last line is not finished
-    bool deferLines_ = false; // a whole line now waits for the end of an unfinished one
-    std::vector<std::string> heldLines_;
-    bool showTimes_ = false;
-    std::deque<TLogSegment> output_;
+    TLogQueue log_;
     TSessionLog sessionLog_;
 };
