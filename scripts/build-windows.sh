@@ -22,7 +22,7 @@ runtime=(/usr/lib/gcc/x86_64-w64-mingw32/12-posix/libstdc++-6.dll
 stage=build/windows/package/korvane
 rm -rf build/windows/package
 mkdir -p "$stage/platforms" "$stage/styles"
-cp build/windows/app/korvane.exe build/windows/app/korvane-cli.exe "$stage/"
+cp build/windows/window/korvane.exe build/windows/cli/korvane-cli.exe "$stage/"
 cp "$KORVANE_QT_MINGW"/bin/Qt6{Core,Gui,Widgets}.dll "$stage/"
 cp "$KORVANE_QT_MINGW/plugins/platforms/qwindows.dll" "$stage/platforms/"
 cp "$KORVANE_QT_MINGW"/plugins/styles/*.dll "$stage/styles/"

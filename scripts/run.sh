@@ -52,4 +52,4 @@ In Korvane: Connect, type /2 and Enter to see the drive answer.
   Write: choose Write, set the range, Enter T, Start, and pick $demo/source.bin.
 MSG
 cd "$demo"
-KORVANE_PORTS="$port${KORVANE_PORTS:+:$KORVANE_PORTS}" "$root/build/default/app/korvane"
+KORVANE_PORTS="$port${KORVANE_PORTS:+:$KORVANE_PORTS}" "$root/build/default/window/korvane"

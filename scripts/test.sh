@@ -3,6 +3,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# The folders keep to the rule between them (README: the rooms) before anything is built.
+scripts/check-includes.sh
+
 scripts/install-deps.sh
 export QT_QPA_PLATFORM=offscreen
 

@@ -74,7 +74,7 @@ void StartScript(TJobState &job, std::vector<TScriptLine> lines)
     job.ScriptLines = std::move(lines);
     job.ScriptNext = 0;
     job.StopRequested = false;
-    job.JobMode = 3;
+    job.JobMode = JobModes::kScript;
 }
 
 void ScriptFirstLine(TJobState &job, TJobHost &host)
@@ -86,16 +86,16 @@ void ScriptStep(TJobState &job, const std::string &refusal, TJobHost &host)
 {
     const std::size_t answered = job.ScriptNext - 1;
     if (!refusal.empty() && !job.ScriptLines[answered].IgnoreError) {
-        job.JobMode = 0;
+        job.JobMode = JobModes::kIdle;
         throw std::runtime_error("The drive answered \"" + refusal + "\" to " + LineName(job, answered)
                                  + "; the script stopped there");
     }
     const std::string count = std::to_string(job.ScriptLines.size());
     if (job.ScriptNext == job.ScriptLines.size()) {
-        job.JobMode = 0;
+        job.JobMode = JobModes::kIdle;
         host.AppendLogLine("Script done: " + count + " lines sent");
     } else if (job.StopRequested) {
-        job.JobMode = 0;
+        job.JobMode = JobModes::kIdle;
         host.AppendLogLine("Script stopped after line " + std::to_string(job.ScriptNext) + " of " + count);
     } else {
         host.SendCommand(job.ScriptLines[job.ScriptNext++].Text);
@@ -110,7 +110,7 @@ void RequestScriptStop(TJobState &job, TJobHost &host)
 
 void StopScriptNow(TJobState &job, TJobHost &host, const std::string &why)
 {
-    job.JobMode = 0;
+    job.JobMode = JobModes::kIdle;
     host.AppendLogLine("Script stopped: " + why + " " + LineName(job, job.ScriptNext - 1));
 }
 

@@ -2,6 +2,7 @@
 
 #include "transfer/CommandScript.h"
 #include "transfer/HexCodec.h"
+#include "transfer/JobProgress.h"
 #include "transfer/ReadSequence.h"
 #include "transfer/TrackOutput.h"
 #include "transfer/WriteSequence.h"
@@ -10,25 +11,20 @@
 
 namespace {
 
-std::string WritePosition(std::int32_t track, std::int32_t head, std::int32_t sector)
-{
-    return "track " + HexText(track, 5) + " head " + HexText(head, 1) + " sector " + HexText(sector, 3);
-}
-
 // A step that failed half-way is never run again by the next prompt: a read would wait at a
 // step nobody answers, a write would send a data byte twice. The job ends where it is, a read
 // once its writer has finished with what it was given.
 std::string StopFailedJob(TJobState &job, std::int32_t mode, const std::string &cause)
 {
-    job.JobMode = 0;
+    job.JobMode = JobModes::kIdle;
     // The cause comes first; a writer that fails too adds nothing the user can act on.
     CloseTrackOutput(job);
-    if (mode == 1)
+    if (mode == JobModes::kRead)
         return ReadJobFailure(job, cause);
     // A sector's read back comes once the range has moved on past it: it names that sector.
-    const bool readingBack = job.JobStep >= 11 && job.JobStep <= 14;
+    const bool readingBack = job.JobStep >= WriteSteps::kVerifySeek && job.JobStep <= WriteSteps::kVerifyCompare;
     return cause + "; the write job stopped at "
-           + WritePosition(readingBack ? job.VerifyTrack : job.CurTrack, job.HeadNo,
+           + SectorPosition(readingBack ? job.VerifyTrack : job.CurTrack, job.HeadNo,
                            readingBack ? job.VerifySector : job.CurSector);
 }
 
@@ -76,7 +72,7 @@ void Raspred(TJobState &job, std::string &replyText, TJobHost &host)
 {
     const std::int32_t mode = job.JobMode;
     const std::string refusal = job.Answer.TakeError();
-    if (mode == 3) {
+    if (mode == JobModes::kScript) {
         TItemHost items(host);
         ScriptStep(job, refusal, items);
         if (items.Sent)
@@ -86,25 +82,25 @@ void Raspred(TJobState &job, std::string &replyText, TJobHost &host)
     if (!refusal.empty()) {
         // A write never goes on after the drive said no; a read counts the sector as bad, and so
         // do a write's reads of a sector, which then decide for themselves.
-        if (mode == 2 && job.InWriteReads()) {
+        if (mode == JobModes::kWrite && job.InWriteReads()) {
             if (job.SectorError.empty())
                 job.SectorError = refusal;
-        } else if (mode == 2) {
-            job.JobMode = 0;
+        } else if (mode == JobModes::kWrite) {
+            job.JobMode = JobModes::kIdle;
             throw std::runtime_error("The drive answered \"" + refusal + "\"; the write job stopped at "
-                                     + WritePosition(job.ItemTrack, job.HeadNo, job.ItemSector) + ", "
+                                     + SectorPosition(job.ItemTrack, job.HeadNo, job.ItemSector) + ", "
                                      + std::to_string(job.SectorsWritten) + " sectors written before it");
         }
-        if (mode == 1 && job.SectorError.empty())
+        if (mode == JobModes::kRead && job.SectorError.empty())
             job.SectorError = refusal;
     }
 
     const std::int32_t track = job.CurTrack, sector = job.CurSector;
     TItemHost items(host);
     try {
-        if (mode == 1)
+        if (mode == JobModes::kRead)
             ReadStep(job, replyText, items);
-        else if (mode == 2)
+        else if (mode == JobModes::kWrite)
             WriteStep(job, replyText, items);
     } catch (const std::exception &error) {
         throw std::runtime_error(StopFailedJob(job, mode, error.what()));
@@ -118,36 +114,36 @@ void Raspred(TJobState &job, std::string &replyText, TJobHost &host)
 
 void RequestStop(TJobState &job, TJobHost &host)
 {
-    if (job.JobMode == 0 || job.StopRequested)
+    if (job.JobMode == JobModes::kIdle || job.StopRequested)
         return;
     job.StopRequested = true;
-    if (job.JobMode == 3)
+    if (job.JobMode == JobModes::kScript)
         RequestScriptStop(job, host);
-    else if (job.JobMode == 1)
+    else if (job.JobMode == JobModes::kRead)
         host.AppendLogLine("Stopping: the read job ends once the sector being read is stored");
-    else if (job.JobStep == 1) // between two sectors
+    else if (job.JobStep == WriteSteps::kSeek) // between two sectors
         host.AppendLogLine("Stopping: the write job ends at the drive's next prompt, before "
-                           + WritePosition(job.CurTrack, job.HeadNo, job.CurSector));
+                           + SectorPosition(job.CurTrack, job.HeadNo, job.CurSector));
     else
         host.AppendLogLine("Stopping: the write job ends once the drive has answered the write of "
-                           + WritePosition(job.ItemTrack, job.HeadNo, job.ItemSector));
+                           + SectorPosition(job.ItemTrack, job.HeadNo, job.ItemSector));
 }
 
 void StopJobNow(TJobState &job, TJobHost &host)
 {
     const std::int32_t mode = job.JobMode;
-    if (mode == 3)
+    if (mode == JobModes::kScript)
         return StopScriptNow(job, host, "while the drive was answering");
-    job.JobMode = 0;
-    if (mode == 1) {
+    job.JobMode = JobModes::kIdle;
+    if (mode == JobModes::kRead) {
         const std::string failure = CloseTrackOutput(job);
         host.AppendLogLine("Read stopped: " + std::to_string(job.SectorsStored) + " sectors stored");
         if (!failure.empty())
             throw std::runtime_error(ReadJobFailure(job, failure));
-    } else if (mode == 2) {
+    } else if (mode == JobModes::kWrite) {
         host.AppendLogLine("Write stopped: " + std::to_string(job.SectorsWritten)
                            + " sectors written; the drive had not answered at "
-                           + WritePosition(job.ItemTrack, job.HeadNo, job.ItemSector));
+                           + SectorPosition(job.ItemTrack, job.HeadNo, job.ItemSector));
     }
 }
 
@@ -156,21 +152,23 @@ std::string RewindToSectorStart(TJobState &job, std::string &replyText)
     replyText.clear();
     job.SectorError.clear();
     job.Answer.Expect({});
-    if (job.JobMode == 1) {
+    if (job.JobMode == JobModes::kRead) {
         // A read command out means the sector was not stored yet: it is read again.
-        if (job.JobStep == 3 || job.JobStep == 4)
+        if (job.JobStep == ReadSteps::kDisplay || job.JobStep == ReadSteps::kStore)
             job.CurSector = job.LastRead;
-        job.JobStep = 1;
-        return "the read job goes on from " + WritePosition(job.CurTrack, job.HeadNo, job.CurSector);
+        job.JobStep = ReadSteps::kSeek;
+        return "the read job goes on from " + SectorPosition(job.CurTrack, job.HeadNo, job.CurSector);
     }
-    if (job.JobMode != 2)
+    if (job.JobMode != JobModes::kWrite)
         return {};
-    if (job.JobStep >= 12 && job.JobStep <= 14) {
+    if (job.JobStep >= WriteSteps::kVerifyRead && job.JobStep <= WriteSteps::kVerifyCompare) {
         // The sector written last is read back again from its seek.
-        job.JobStep = 11;
-        return "the write job reads " + WritePosition(job.VerifyTrack, job.HeadNo, job.VerifySector) + " back again";
+        job.JobStep = WriteSteps::kVerifySeek;
+        return "the write job reads " + SectorPosition(job.VerifyTrack, job.HeadNo, job.VerifySector) + " back again";
     }
-    bool again = job.JobStep != 1 && job.JobStep != 10 && job.JobStep != 11; // inside a sector's items
+    // inside a sector's items
+    bool again = job.JobStep != WriteSteps::kSeek && job.JobStep != WriteSteps::kDone
+                 && job.JobStep != WriteSteps::kVerifySeek;
     const std::int64_t finished = std::int64_t{job.SectorsPlanned} - job.SectorsLeft;
     if (!again && finished > job.SectorsWritten) {
         // The last "w" went out unanswered: that sector is written again.
@@ -184,10 +182,10 @@ std::string RewindToSectorStart(TJobState &job, std::string &replyText)
         job.DataOffset = Wrap(std::int64_t{job.DataOffset} - 512);
         job.SectorsLeft = Wrap(std::int64_t{job.SectorsLeft} + 1);
     }
-    job.JobStep = 1;
+    job.JobStep = WriteSteps::kSeek;
     job.ByteIndex = 0;
-    return again ? "the write job writes " + WritePosition(job.CurTrack, job.HeadNo, job.CurSector) + " again"
-                 : "the write job goes on from " + WritePosition(job.CurTrack, job.HeadNo, job.CurSector);
+    return again ? "the write job writes " + SectorPosition(job.CurTrack, job.HeadNo, job.CurSector) + " again"
+                 : "the write job goes on from " + SectorPosition(job.CurTrack, job.HeadNo, job.CurSector);
 }
 
 namespace {
@@ -206,7 +204,8 @@ bool IsHexPair(const std::string &text)
 bool HeardWrong(const TJobState &job, const std::string &drivesLine)
 {
     // The item sent last was a data byte: a line feed or the closing carriage return is next.
-    return job.JobMode == 2 && (job.JobStep == 6 || job.JobStep == 7) && IsHexPair(drivesLine);
+    return job.JobMode == JobModes::kWrite
+           && (job.JobStep == WriteSteps::kByteEnd || job.JobStep == WriteSteps::kDataEnd) && IsHexPair(drivesLine);
 }
 
 std::string HeardWrongText(const TJobState &job, const std::string &drivesLine)
@@ -217,7 +216,7 @@ std::string HeardWrongText(const TJobState &job, const std::string &drivesLine)
                                  ? HexText(static_cast<unsigned char>(job.SourceData[static_cast<std::size_t>(offset)]), 2)
                                  : std::string("?");
     return "The drive heard byte " + HexText(static_cast<std::int32_t>(index), 3) + " of "
-           + WritePosition(job.CurTrack, job.HeadNo, job.CurSector) + " as " + drivesLine + ", not " + sent;
+           + SectorPosition(job.CurTrack, job.HeadNo, job.CurSector) + " as " + drivesLine + ", not " + sent;
 }
 
 std::string NoteOutOfStep(TJobState &job, const std::string &drivesLine)
@@ -236,16 +235,16 @@ TStepBack StepBack(TJobState &job, std::string &replyText, const std::string &wh
 {
     const std::string back = RewindToSectorStart(job, replyText);
     job.OutOfStep = false;
-    const bool verifying = job.JobMode == 2 && job.JobStep == 11;
+    const bool verifying = job.JobMode == JobModes::kWrite && job.JobStep == WriteSteps::kVerifySeek;
     const std::pair<std::int32_t, std::int32_t> at = verifying ? std::pair{job.VerifyTrack, job.VerifySector}
                                                                : std::pair{job.CurTrack, job.CurSector};
     job.StepBacks = at == job.StepBackAt ? job.StepBacks + 1 : 1;
     job.StepBackAt = at;
     if (job.StepBacks < kStepBacksAllowed)
         return {TStepBack::TWhat::Again, why + ": " + back};
-    const std::string where = WritePosition(at.first, job.HeadNo, at.second);
+    const std::string where = SectorPosition(at.first, job.HeadNo, at.second);
     if (heardWrong) {
-        job.JobMode = 0;
+        job.JobMode = JobModes::kIdle;
         return {TStepBack::TWhat::Stop, why + ", the third time in a row the drive heard the data for " + where
                                              + " wrong; the write job stopped with nothing written to that sector, "
                                              + std::to_string(job.SectorsWritten) + " sectors written before it"};

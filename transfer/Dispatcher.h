@@ -6,7 +6,7 @@
 
 // Runs one step of the job's sequence for one prompt of the drive. The drive's answer to the
 // item sent before (job.Answer) is read first: an error line ends a write job, and makes the
-// sector a read job is on a bad one. A step that fails ends the job (JobMode 0) and raises
+// sector a read job is on a bad one. A step that fails ends the job (JobMode kIdle) and raises
 // std::runtime_error saying why and what was kept; so does a read job's track writer that failed
 // since (TrackWriter.h), at the next prompt.
 void Raspred(TJobState &job, std::string &replyText, TJobHost &host);
@@ -38,7 +38,7 @@ std::string NoteOutOfStep(TJobState &job, const std::string &drivesLine);
 
 // Back to the start of the sector the job is on, as after a lost line (RewindToSectorStart);
 // the drive is to be woken as then. Three times in a row on one sector is too many: a write
-// whose data the drive heard wrong ends (JobMode 0) with the box's text, nothing written to that
+// whose data the drive heard wrong ends (JobMode kIdle) with the box's text, nothing written to that
 // sector; any other job is to pause, the log saying what the drive sent.
 struct TStepBack {
     enum class TWhat { Again, Pause, Stop } What = TWhat::Again;

@@ -1,5 +1,6 @@
 #pragma once
-// What the job steps need of the window: the port, the log, the position fields and a box.
+// What the job steps need of their host, the console's job engine: the port, the log, the
+// position a front end shows and a box.
 
 #include <cstdint>
 #include <string>

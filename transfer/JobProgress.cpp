@@ -1,5 +1,7 @@
 #include "transfer/JobProgress.h"
 
+#include "transfer/HexCodec.h"
+
 #include <algorithm>
 
 namespace {
@@ -55,4 +57,9 @@ std::string JobProgressText(bool write, std::int64_t done, std::int64_t planned,
     if (done > 0 && done < planned)
         text += ", " + TimeLeft(elapsedMs * (planned - done) / done);
     return text;
+}
+
+std::string SectorPosition(std::int32_t track, std::int32_t head, std::int32_t sector)
+{
+    return "track " + HexText(track, 5) + " head " + HexText(head, 1) + " sector " + HexText(sector, 3);
 }

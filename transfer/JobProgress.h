@@ -16,6 +16,9 @@ std::string JobProgressText(bool write, std::int64_t done, std::int64_t planned,
 // 5 verified" (the parts that apply).
 std::string WriteCountsText(bool skipSame, bool verify, std::int64_t written, std::int64_t same, std::int64_t verified);
 
+// Where a sector is, as the log names it: "track 00012 head 0 sector 03F".
+std::string SectorPosition(std::int32_t track, std::int32_t head, std::int32_t sector);
+
 // How long a read has gone without a good sector: "no good sector for 40 s", "… for 2 min"
 // (whole minutes from one minute on).
 std::string NoGoodSectorText(std::int64_t ms);

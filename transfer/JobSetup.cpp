@@ -1,5 +1,6 @@
 #include "transfer/JobSetup.h"
 
+#include "transfer/DriveCommands.h"
 #include "transfer/HexCodec.h"
 #include "transfer/TrackOutput.h"
 
@@ -69,7 +70,7 @@ std::string BufferDisplayCommand(const TJobFields &fields)
     for (unsigned char c : fields.Buffer)
         if (c < 32 || c == 127)
             throw ESetupError("Buffer \"" + fields.Buffer + "\" holds a control character");
-    return "B" + fields.Buffer + "," + fields.Buffer;
+    return BufferCommand(fields.Buffer);
 }
 
 TJobPlan PlanRead(const TJobFields &fields)
@@ -114,7 +115,7 @@ TRangeSpan RangeOf(const TJobPlan &plan)
 
 void EndJob(TJobState &job)
 {
-    job.JobMode = 0;
+    job.JobMode = JobModes::kIdle;
     if (const std::string failure = CloseTrackOutput(job); !failure.empty())
         throw std::runtime_error(ReadJobFailure(job, failure));
 }
@@ -158,7 +159,7 @@ void TakeRetries(TJobState &job, const TJobPlan &plan)
 // one being raised.
 void Disarm(TJobState &job)
 {
-    job.JobMode = 0;
+    job.JobMode = JobModes::kIdle;
     job.TrackWriter.Finish();
 }
 
@@ -181,7 +182,7 @@ void StartRead(TJobState &job, const TJobPlan &plan)
         throw;
     }
     job.LastRead = Wrap(std::int64_t{job.CurSector} - 1);
-    job.JobMode = 1;
+    job.JobMode = JobModes::kRead;
 }
 
 void StartResume(TJobState &job, const TJobPlan &plan, TTrackSurvey survey)
@@ -211,8 +212,8 @@ void StartResume(TJobState &job, const TJobPlan &plan, TTrackSurvey survey)
         throw;
     }
     job.LastRead = Wrap(std::int64_t{job.CurSector} - 1);
-    job.JobStep = 1;
-    job.JobMode = 1;
+    job.JobStep = ReadSteps::kSeek;
+    job.JobMode = JobModes::kRead;
 }
 
 void StartWrite(TJobState &job, const TJobPlan &plan, std::string sourceData)
@@ -227,12 +228,12 @@ void StartWrite(TJobState &job, const TJobPlan &plan, std::string sourceData)
     job.SectorsVerified = 0;
     job.SourceData = std::move(sourceData);
     job.DataOffset = 0;
-    job.JobStep = 1;
-    job.JobMode = 2;
+    job.JobStep = WriteSteps::kSeek;
+    job.JobMode = JobModes::kWrite;
 }
 
 void InitSaveTrack(TJobState &job)
 {
-    job.JobStep = 1;
+    job.JobStep = ReadSteps::kSeek;
     OpenTrackOutput(job);
 }

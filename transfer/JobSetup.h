@@ -60,5 +60,5 @@ void StartRead(TJobState &job, const TJobPlan &plan);
 void StartResume(TJobState &job, const TJobPlan &plan, TTrackSurvey survey);
 // Arms a write job on the given source bytes (already checked against the plan).
 void StartWrite(TJobState &job, const TJobPlan &plan, std::string sourceData);
-// Has the files of the current track and head opened (TrackOutput.h); the next prompt performs step 1.
+// Has the files of the current track and head opened (TrackOutput.h); the next prompt performs ReadSteps::kSeek.
 void InitSaveTrack(TJobState &job);

@@ -4,6 +4,7 @@
 
 #include "transfer/DriveAnswer.h"
 #include "transfer/JobFiles.h"
+#include "transfer/JobSteps.h"
 #include "transfer/RangeMap.h"
 #include "transfer/SectorMap.h"
 #include "transfer/TrackWriter.h"
@@ -24,8 +25,8 @@ struct TScriptLine {
 };
 
 struct TJobState {
-    std::int32_t JobMode = 0;     // 0 idle, 1 read job, 2 write job, 3 command script
-    std::uint8_t JobStep = 0;     // step the next prompt runs: 1 to 4 in a read, 0 to 10 in a write
+    std::int32_t JobMode = JobModes::kIdle; // JobModes (transfer/JobSteps.h)
+    std::uint8_t JobStep = 0;     // step the next prompt runs: ReadSteps or WriteSteps
     std::int32_t CurTrack = 0;
     std::int32_t HeadNo = 0;      // head of the whole job
     std::int32_t CurSector = 0;
@@ -75,7 +76,7 @@ struct TJobState {
     // Read: every sector of the range as the job knows it, for a picture of the range; its span
     // is the range whose maps the later passes look at again.
     TRangeMap Sectors;
-    // Read: the sector whose read command went out last, which edStartSector shows; a track
+    // Read: the sector whose read command went out last, the one a front end shows; a track
     // change moves CurSector on without making this one less.
     std::int32_t LastRead = 0;
     // Read: sectors this job has handed to the track writer; once the writer has finished, the
@@ -90,7 +91,12 @@ struct TJobState {
     std::int32_t VerifyTrack = 0, VerifySector = 0, VerifyOffset = 0; // the sector written last
     // Write: the prompt due answers an item of a sector's reads, whose refusal is the sector's
     // answer, not the end of the job.
-    bool InWriteReads() const { return JobMode == 2 && ((JobStep >= 12 && JobStep <= 14) || JobStep == 16 || JobStep == 17); }
+    bool InWriteReads() const
+    {
+        return JobMode == JobModes::kWrite
+               && ((JobStep >= WriteSteps::kVerifyRead && JobStep <= WriteSteps::kVerifyCompare)
+                   || JobStep == WriteSteps::kSameDisplay || JobStep == WriteSteps::kSameCompare);
+    }
     // The drive's answer to the item sent last; its error marker is the user's setting.
     TDriveAnswer Answer;
     // Read: the drive's error line for the sector being read, which makes it a bad sector.
@@ -98,7 +104,9 @@ struct TJobState {
     // A job step is waiting for a buffer display: the drive's text is gathered for it.
     bool AwaitsDump() const
     {
-        return (JobMode == 1 && JobStep == 4) || (JobMode == 2 && (JobStep == 14 || JobStep == 17));
+        return (JobMode == JobModes::kRead && JobStep == ReadSteps::kStore)
+               || (JobMode == JobModes::kWrite
+                   && (JobStep == WriteSteps::kVerifyCompare || JobStep == WriteSteps::kSameCompare));
     }
     // Write: the sector the item sent last belongs to, named when the drive refuses it.
     std::int32_t ItemTrack = 0, ItemSector = 0;

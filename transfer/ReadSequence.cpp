@@ -1,5 +1,6 @@
 #include "transfer/ReadSequence.h"
 
+#include "transfer/DriveCommands.h"
 #include "transfer/HexCodec.h"
 #include "transfer/JobSetup.h"
 #include "transfer/TrackOutput.h"
@@ -66,7 +67,7 @@ bool StartRetryPass(TJobState &job, TJobHost &host)
     job.CurTrack = job.RetrySectors.front().first;
     job.CurSector = job.RetrySectors.front().second;
     OpenRetryTrack(job);
-    job.JobStep = 1;
+    job.JobStep = ReadSteps::kSeek;
     return true;
 }
 
@@ -142,7 +143,7 @@ bool StartSkippedPass(TJobState &job, TJobHost &host)
     job.SectorsPlanned = job.SectorsLeft;
     host.AppendLogLine("Reading the " + std::to_string(left) + " skipped sectors, each skipped stretch from both ends");
     SeekInRuns(job, true);
-    job.JobStep = 1;
+    job.JobStep = ReadSteps::kSeek;
     return true;
 }
 
@@ -232,7 +233,7 @@ void Epilogue(TJobState &job, TJobHost &host)
     if (job.SectorsLeft == 0) {
         if (StartSkippedPass(job, host) || StartRetryPass(job, host))
             return;
-        job.JobMode = 0;
+        job.JobMode = JobModes::kIdle;
         if (const std::string failure = CloseTrackOutput(job); !failure.empty())
             throw std::runtime_error(failure);
         host.ShowMessage(ReadDoneText(job));
@@ -241,9 +242,9 @@ void Epilogue(TJobState &job, TJobHost &host)
 
 void SendSeek(TJobState &job, TJobHost &host)
 {
-    host.SendCommand("s" + HexText(job.CurTrack, 5) + "," + HexText(job.HeadNo, 1));
+    host.SendCommand(SeekCommand(job.CurTrack, job.HeadNo));
     job.SectorSeekSent = std::chrono::steady_clock::now();
-    job.JobStep = 2;
+    job.JobStep = ReadSteps::kReadCommand;
 }
 
 // From the sector's seek to its dump, in milliseconds to the microsecond.
@@ -269,7 +270,7 @@ void LogSeek(TJobState &job, TJobHost &host)
 // The track file is closed with its map final: every sector stored is in both.
 void StopRead(TJobState &job, TJobHost &host)
 {
-    job.JobMode = 0;
+    job.JobMode = JobModes::kIdle;
     if (const std::string failure = CloseTrackOutput(job); !failure.empty())
         throw std::runtime_error(failure);
     host.AppendLogLine("Read stopped: " + std::to_string(job.SectorsStored) + " sectors stored");
@@ -295,7 +296,7 @@ void Store(TJobState &job, std::string &replyText, TJobHost &host)
         job.SectorsStored = Wrap(std::int64_t{job.SectorsStored} + 1);
 
     job.SectorsLeft = Wrap(std::int64_t{job.SectorsLeft} - 1);
-    job.JobStep = 1;
+    job.JobStep = ReadSteps::kSeek;
     job.StepBacks = 0;
     if (!good)
         ++job.BadSectors;
@@ -331,29 +332,29 @@ void ReadStep(TJobState &job, std::string &replyText, TJobHost &host)
     // A write that failed since the last prompt ends the job before anything more goes out.
     CheckTrackOutput(job);
     // No sector is in flight before its read command goes out.
-    if (job.StopRequested && (job.JobStep == 1 || job.JobStep == 2))
+    if (job.StopRequested && (job.JobStep == ReadSteps::kSeek || job.JobStep == ReadSteps::kReadCommand))
         return StopRead(job, host);
     switch (job.JobStep) {
-    case 1:
+    case ReadSteps::kSeek:
         SendSeek(job, host);
         LogSeek(job, host);
         break;
-    case 2:
-        host.SendCommand("r," + HexText(job.CurSector, 3) + ",1");
+    case ReadSteps::kReadCommand:
+        host.SendCommand(ReadCommand(job.CurSector));
         job.LastRead = job.CurSector;
         job.CurSector = Wrap(std::int64_t{job.CurSector} + 1);
-        job.JobStep = 3;
+        job.JobStep = ReadSteps::kDisplay;
         host.AppendLog(".");
         Epilogue(job, host);
         break;
-    case 3:
+    case ReadSteps::kDisplay:
         replyText.clear();
         host.SendCommand(job.BufferCmd);
-        job.JobStep = 4;
+        job.JobStep = ReadSteps::kStore;
         host.AppendLog(".");
         Epilogue(job, host);
         break;
-    case 4:
+    case ReadSteps::kStore:
         Store(job, replyText, host);
         break;
     default:

@@ -1,6 +1,8 @@
 #include "transfer/WriteSequence.h"
 
+#include "transfer/DriveCommands.h"
 #include "transfer/HexCodec.h"
+#include "transfer/JobProgress.h"
 
 #include <stdexcept>
 
@@ -16,12 +18,7 @@ void SendDataByte(TJobState &job, TJobHost &host)
     const auto byte = static_cast<unsigned char>(job.SourceData[static_cast<std::size_t>(offset)]);
     host.SendCommand(HexText(byte, 2));
     job.ByteIndex = Wrap(std::int64_t{job.ByteIndex} + 1);
-    job.JobStep = job.ByteIndex > job.ByteCount ? 7 : 6;
-}
-
-std::string Position(std::int32_t track, std::int32_t head, std::int32_t sector)
-{
-    return "track " + HexText(track, 5) + " head " + HexText(head, 1) + " sector " + HexText(sector, 3);
+    job.JobStep = job.ByteIndex > job.ByteCount ? WriteSteps::kDataEnd : WriteSteps::kByteEnd;
 }
 
 // On to the next sector of the range.
@@ -38,7 +35,7 @@ void NextSector(TJobState &job)
 
 void FinishSector(TJobState &job, TJobHost &host)
 {
-    host.SendCommand("w," + HexText(job.CurSector, 3) + ",1");
+    host.SendCommand(WriteCommand(job.CurSector));
     job.VerifyTrack = job.CurTrack;
     job.VerifySector = job.CurSector;
     job.VerifyOffset = job.DataOffset;
@@ -47,7 +44,9 @@ void FinishSector(TJobState &job, TJobHost &host)
     host.AppendLog("Ok\r\n");
     // After the last sector the job waits for the drive's answer to its "w": only a write the
     // drive did not refuse is a good one.
-    job.JobStep = job.VerifyWrites ? 11 : job.SectorsLeft == 0 ? 10 : 1;
+    job.JobStep = job.VerifyWrites       ? WriteSteps::kVerifySeek
+                  : job.SectorsLeft == 0 ? WriteSteps::kDone
+                                         : WriteSteps::kSeek;
 }
 
 // The sector's display against the source bytes the job writes there: empty when they are
@@ -72,7 +71,7 @@ std::string CompareWithSource(const TJobState &job, const std::string &replyText
 // The range is done: only a write whose last "w" the drive answered gets here.
 void EndWrite(TJobState &job, TJobHost &host)
 {
-    job.JobMode = 0;
+    job.JobMode = JobModes::kIdle;
     if (job.VerifyWrites)
         host.AppendLogLine(std::to_string(job.SectorsVerified) + " sectors verified");
     else if (job.SkipSame)
@@ -88,7 +87,7 @@ void SendDisplay(TJobState &job, std::string &replyText, TJobHost &host)
     host.AppendLog(".");
 }
 
-// Every "w" sent so far has been answered once the next prompt runs step 1 or 10.
+// Every "w" sent so far has been answered once the next prompt runs kSeek or kDone.
 void CountWritten(TJobState &job)
 {
     job.SectorsWritten = Wrap(std::int64_t{job.SectorsPlanned} - job.SectorsLeft);
@@ -99,45 +98,45 @@ void CountWritten(TJobState &job)
 void WriteStep(TJobState &job, std::string &replyText, TJobHost &host)
 {
     switch (job.JobStep) {
-    case 11: // the "w" answered: the sector is read back
+    case WriteSteps::kVerifySeek: // the "w" answered: the sector is read back
         CountWritten(job);
-        host.SendCommand("s" + HexText(job.VerifyTrack, 5) + "," + HexText(job.HeadNo, 1));
+        host.SendCommand(SeekCommand(job.VerifyTrack, job.HeadNo));
         job.SectorError.clear();
-        job.JobStep = 12;
+        job.JobStep = WriteSteps::kVerifyRead;
         break;
-    case 12:
-        host.SendCommand("r," + HexText(job.VerifySector, 3) + ",1");
-        job.JobStep = 13;
+    case WriteSteps::kVerifyRead:
+        host.SendCommand(ReadCommand(job.VerifySector));
+        job.JobStep = WriteSteps::kVerifyDisplay;
         break;
-    case 13:
+    case WriteSteps::kVerifyDisplay:
         SendDisplay(job, replyText, host);
-        job.JobStep = 14;
+        job.JobStep = WriteSteps::kVerifyCompare;
         break;
-    case 14:
+    case WriteSteps::kVerifyCompare:
         if (const std::string difference = CompareWithSource(job, replyText, job.VerifyOffset); !difference.empty()) {
-            job.JobMode = 0;
-            throw std::runtime_error("Verify failed at " + Position(job.VerifyTrack, job.HeadNo, job.VerifySector) + ": "
-                                     + difference);
+            job.JobMode = JobModes::kIdle;
+            throw std::runtime_error("Verify failed at " + SectorPosition(job.VerifyTrack, job.HeadNo, job.VerifySector)
+                                     + ": " + difference);
         }
         job.SectorsVerified = Wrap(std::int64_t{job.SectorsVerified} + 1);
         if (job.SectorsLeft == 0)
             return EndWrite(job, host);
-        job.JobStep = 1;
+        job.JobStep = WriteSteps::kSeek;
         return WriteStep(job, replyText, host);
-    case 15: // the sector is read before it is written
-        host.SendCommand("r," + HexText(job.CurSector, 3) + ",1");
+    case WriteSteps::kSameRead: // the sector is read before it is written
+        host.SendCommand(ReadCommand(job.CurSector));
         host.AppendLog(".");
-        job.JobStep = 16;
+        job.JobStep = WriteSteps::kSameDisplay;
         break;
-    case 16:
+    case WriteSteps::kSameDisplay:
         SendDisplay(job, replyText, host);
-        job.JobStep = 17;
+        job.JobStep = WriteSteps::kSameCompare;
         break;
-    case 17:
+    case WriteSteps::kSameCompare:
         // A sector that cannot be read, or reads otherwise, is written.
         if (!CompareWithSource(job, replyText, job.DataOffset).empty()) {
             job.SectorError.clear();
-            job.JobStep = 3;
+            job.JobStep = WriteSteps::kLevelOne;
             return WriteStep(job, replyText, host);
         }
         host.AppendLog("same\r\n");
@@ -149,62 +148,62 @@ void WriteStep(TJobState &job, std::string &replyText, TJobHost &host)
             CountWritten(job);
             return EndWrite(job, host);
         }
-        job.JobStep = 1;
+        job.JobStep = WriteSteps::kSeek;
         return WriteStep(job, replyText, host);
-    case 1:
+    case WriteSteps::kSeek:
         CountWritten(job);
         // A stop comes at a sector boundary, never inside the data stream.
         if (job.StopRequested) {
-            job.JobMode = 0;
+            job.JobMode = JobModes::kIdle;
             host.AppendLogLine("Write stopped: " + std::to_string(job.SectorsWritten)
                                + " sectors written; the next was track " + HexText(job.CurTrack, 5) + " head "
                                + HexText(job.HeadNo, 1) + " sector " + HexText(job.CurSector, 3));
             break;
         }
-        host.SendCommand("s" + HexText(job.CurTrack, 5) + "," + HexText(job.HeadNo, 1));
+        host.SendCommand(SeekCommand(job.CurTrack, job.HeadNo));
         host.AppendLog("Write track:" + HexText(job.CurTrack, 5) + " head:" + HexText(job.HeadNo, 1)
                        + " sector:" + HexText(job.CurSector, 3));
         job.SectorError.clear();
-        job.JobStep = job.SkipSame ? 15 : 3;
+        job.JobStep = job.SkipSame ? WriteSteps::kSameRead : WriteSteps::kLevelOne;
         break;
-    case 2:
-        job.JobStep = 3;
+    case WriteSteps::kPass:
+        job.JobStep = WriteSteps::kLevelOne;
         break;
-    case 3:
-        host.SendCommand("/1");
+    case WriteSteps::kLevelOne:
+        host.SendCommand(LevelCommand(1));
         host.AppendLog(".");
-        job.JobStep = 4;
+        job.JobStep = WriteSteps::kDataMode;
         break;
-    case 4:
-        host.SendCommand("U" + job.UCmdArg);
+    case WriteSteps::kDataMode:
+        host.SendCommand(DataModeCommand(job.UCmdArg));
         host.AppendLog(".");
         job.ByteIndex = 1;
-        job.JobStep = 5;
+        job.JobStep = WriteSteps::kDataByte;
         break;
-    case 5:
+    case WriteSteps::kDataByte:
         SendDataByte(job, host);
         break;
-    case 6:
+    case WriteSteps::kByteEnd:
         host.SendRaw("\n");
-        job.JobStep = 5;
+        job.JobStep = WriteSteps::kDataByte;
         break;
-    case 7:
+    case WriteSteps::kDataEnd:
         host.SendRaw("\r");
         host.AppendLog(".");
-        job.JobStep = 8;
+        job.JobStep = WriteSteps::kLevelTwo;
         break;
-    case 8:
-        host.SendCommand("/2");
-        job.JobStep = 9;
+    case WriteSteps::kLevelTwo:
+        host.SendCommand(LevelCommand(2));
+        job.JobStep = WriteSteps::kWriteCommand;
         break;
-    case 9:
+    case WriteSteps::kWriteCommand:
         FinishSector(job, host);
         break;
-    case 10:
+    case WriteSteps::kDone:
         CountWritten(job);
         EndWrite(job, host);
         break;
-    default: // 0 and above 10: nothing but the position display
+    default: // 0 and above kSameCompare: nothing but the position display
         break;
     }
     host.ShowPosition(HexText(job.CurTrack, 5), HexText(job.CurSector, 3));

@@ -1,5 +1,5 @@
-#include "link/LogText.h"
-#include "link/ReceiveRules.h"
+#include "console/LogText.h"
+#include "console/ReceiveRules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// A power cut at every point of real read jobs. The job runner (tests/app/JobRunner.cpp) reads
+// A power cut at every point of real read jobs. The job runner (tests/window/JobRunner.cpp) reads
 // several tracks from the simulated drive, with bad dumps among them, while the file call
 // recorder (FileCallRecorder.cpp) preloaded into it logs every call on the job's folder; the
 // record is then replayed (CrashReplay.h) with a cut after each call: whatever a cut may leave,
@@ -9,7 +9,7 @@
 // sees the faults it is there to see.
 #include "CrashReplay.h"
 
-#include "app/DiskFixture.h"
+#include "window/DiskFixture.h"
 #include "transfer/SectorMap.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 // The drive's answer to a buffer display split in two at every possible point, through the
 // receive rules and the read step: the stored sector is the same every time.
-#include "link/ReceiveRules.h"
+#include "console/ReceiveRules.h"
 #include "transfer/Dispatcher.h"
 #include "transfer/HexCodec.h"
 #include "transfer/JobSetup.h"

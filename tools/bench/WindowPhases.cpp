@@ -5,9 +5,10 @@
 #include "Usage.h"
 #include "Workload.h"
 
-#include "app/AppSettings.h"
-#include "app/Main.h"
-#include "link/JobEngine.h"
+#include "window/AppSettings.h"
+#include "window/SettingsKeys.h"
+#include "window/Main.h"
+#include "console/JobEngine.h"
 #include "transfer/TrackWriter.h"
 #include "viewer/Unit1.h"
 
@@ -142,9 +143,9 @@ int RunJob(const TPhaseArgs &args, bool write)
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(args.dir + "/settings"));
     {
         const auto settings = AppSettings();
-        settings->setValue(QStringLiteral("ReadSkipAfter"), args.skipAfter);
-        settings->setValue(QStringLiteral("WriteVerify"), args.verify);
-        settings->setValue(QStringLiteral("WriteSkipSame"), args.skipSame);
+        settings->setValue(SettingsKeys::kReadSkipAfter, args.skipAfter);
+        settings->setValue(SettingsKeys::kWriteVerify, args.verify);
+        settings->setValue(SettingsKeys::kWriteSkipSame, args.skipSame);
     }
     TProgram program(args.port);
     TMainForm &window = *program.window;

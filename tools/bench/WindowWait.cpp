@@ -1,6 +1,6 @@
 #include "WindowWait.h"
 
-#include "app/Main.h"
+#include "window/Main.h"
 
 #include <QEventLoop>
 #include <QPlainTextEdit>

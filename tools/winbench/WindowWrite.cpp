@@ -9,8 +9,8 @@
 #include "WindowWait.h"
 #include "Workload.h"
 
-#include "app/AppIdentity.h"
-#include "app/Main.h"
+#include "window/AppIdentity.h"
+#include "window/Main.h"
 #include "viewer/Unit1.h"
 
 #include <QApplication>

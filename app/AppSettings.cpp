@@ -1,7 +1,0 @@
-#include "app/AppSettings.h"
-
-std::unique_ptr<QSettings> AppSettings()
-{
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Korvane"),
-                                       QStringLiteral("Korvane"));
-}

@@ -1,7 +1,0 @@
-#include "app/PortBox.h"
-
-void TPortBox::showPopup()
-{
-    emit aboutToShowPopup();
-    QComboBox::showPopup();
-}

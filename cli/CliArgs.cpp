@@ -1,0 +1,238 @@
+#include "cli/CliArgs.h"
+
+#include "link/SerialLink.h"
+#include "transfer/JobStart.h"
+
+#include <algorithm>
+#include <charconv>
+#include <functional>
+#include <map>
+
+namespace {
+
+std::vector<std::string> SplitCommas(const std::string &text)
+{
+    std::vector<std::string> parts;
+    std::string::size_type from = 0;
+    for (;;) {
+        const auto comma = text.find(',', from);
+        parts.push_back(text.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+        if (comma == std::string::npos)
+            return parts;
+        from = comma + 1;
+    }
+}
+
+int Decimal(const std::string &option, const std::string &text, int lowest, int highest)
+{
+    int value = 0;
+    const char *end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end || value < lowest || value > highest)
+        throw ECliUsage(option + " takes a whole number from " + std::to_string(lowest) + " to "
+                        + std::to_string(highest) + ", not \"" + text + "\"");
+    return value;
+}
+
+int BaudIndex(const std::string &text)
+{
+    int rate = 0;
+    const char *end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, rate);
+    const int *found = std::find(std::begin(TSerialLink::kBaudRates), std::end(TSerialLink::kBaudRates), rate);
+    if (text.empty() || error != std::errc() || stop != end || found == std::end(TSerialLink::kBaudRates)) {
+        std::string rates;
+        for (int r : TSerialLink::kBaudRates)
+            rates += (rates.empty() ? "" : ", ") + std::to_string(r);
+        throw ECliUsage("--baud " + text + " is not a rate the port offers; the rates are " + rates);
+    }
+    return static_cast<int>(found - std::begin(TSerialLink::kBaudRates));
+}
+
+const char *CommandName(TCliCommand command)
+{
+    switch (command) {
+    case TCliCommand::Read:
+        return "read";
+    case TCliCommand::Write:
+        return "write";
+    case TCliCommand::Send:
+        return "send";
+    default:
+        return "ports";
+    }
+}
+
+} // namespace
+
+TCliArgs ParseCliArgs(const std::vector<std::string> &args)
+{
+    TCliArgs cli;
+    // Asked for help anywhere before "--", which ends the options: after it, lines for the drive.
+    for (const std::string &arg : args) {
+        if (arg == "--")
+            break;
+        if (arg == "--help" || arg == "-h")
+            return cli;
+    }
+    if (args.empty())
+        throw ECliUsage("a command is needed: ports, read, write or send");
+    const std::string &command = args[0];
+    if (command == "help")
+        return cli;
+    if (command == "ports")
+        cli.Command = TCliCommand::Ports;
+    else if (command == "read")
+        cli.Command = TCliCommand::Read;
+    else if (command == "write")
+        cli.Command = TCliCommand::Write;
+    else if (command == "send")
+        cli.Command = TCliCommand::Send;
+    else
+        throw ECliUsage("unknown command \"" + command + "\"; the commands are ports, read, write and send");
+
+    const bool read = cli.Command == TCliCommand::Read, write = cli.Command == TCliCommand::Write;
+    const bool send = cli.Command == TCliCommand::Send, transfer = read || write;
+    const bool job = transfer || send;
+    bool from = false, to = false;
+    // Each option: whether this command takes it, and what it does with its value (null: a switch).
+    struct TOption {
+        bool Allowed;
+        std::function<void(const std::string &)> Take;
+        bool *Flag = nullptr;
+    };
+    const std::map<std::string, TOption> options{
+        {"--port", {job, [&](const std::string &v) { cli.Port = v; }}},
+        {"--baud", {job, [&](const std::string &v) { cli.BaudIndex = BaudIndex(v); }}},
+        {"--from",
+         {transfer,
+          [&](const std::string &v) {
+              const auto parts = SplitCommas(v);
+              if (parts.size() != 3)
+                  throw ECliUsage("--from takes TRACK,HEAD,SECTOR, not \"" + v + "\"");
+              cli.Track = parts[0], cli.Head = parts[1], cli.StartSector = parts[2];
+              from = true;
+          }}},
+        {"--to",
+         {transfer,
+          [&](const std::string &v) {
+              const auto parts = SplitCommas(v);
+              if (parts.size() != 2)
+                  throw ECliUsage("--to takes TRACK,SECTOR, not \"" + v + "\"");
+              cli.EndTrack = parts[0], cli.EndSector = parts[1];
+              to = true;
+          }}},
+        {"--buffer", {transfer, [&](const std::string &v) { cli.Buffer = v; }}},
+        {"--bytes", {write, [&](const std::string &v) { cli.Bytes = v; }}},
+        {"--resume", {read, nullptr, &cli.Resume}},
+        {"--overwrite", {read, nullptr, &cli.Overwrite}},
+        {"--retries", {read, [&](const std::string &v) { cli.Retries = Decimal("--retries", v, 0, TReadOptions::kMaxRetries); }}},
+        {"--skip-after",
+         {read, [&](const std::string &v) { cli.SkipAfter = Decimal("--skip-after", v, 0, TReadOptions::kMaxSkipAfter); }}},
+        {"--dir", {read, [&](const std::string &v) { cli.Dir = v; }}},
+        {"--source", {write, [&](const std::string &v) { cli.Source = v; }}},
+        {"--verify", {write, nullptr, &cli.Verify}},
+        {"--skip-same", {write, nullptr, &cli.SkipSame}},
+        {"--yes", {write, nullptr, &cli.Yes}},
+        {"--error-marker",
+         {job,
+          [&](const std::string &v) {
+              cli.Marker = v;
+              cli.HasMarker = true;
+          }}},
+        {"--script", {send, [&](const std::string &v) { cli.Script = v; }}},
+        {"--json", {job, nullptr, &cli.Json}},
+    };
+
+    bool optionsEnd = false;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string &arg = args[i];
+        if (optionsEnd || arg.rfind("--", 0) != 0) {
+            // A command line for the drive may well begin with '-'; "--" ends the options.
+            if (!send)
+                throw ECliUsage("unexpected argument \"" + arg + "\"");
+            cli.Lines.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnd = true;
+            continue;
+        }
+        const auto equals = arg.find('=');
+        const std::string name = arg.substr(0, equals);
+        const auto option = options.find(name);
+        if (option == options.end())
+            throw ECliUsage("unknown option " + name);
+        if (!option->second.Allowed)
+            throw ECliUsage(name + " is not an option of " + CommandName(cli.Command));
+        if (option->second.Flag) {
+            if (equals != std::string::npos)
+                throw ECliUsage(name + " takes no value");
+            *option->second.Flag = true;
+            continue;
+        }
+        std::string value;
+        if (equals != std::string::npos)
+            value = arg.substr(equals + 1);
+        else if (i + 1 < args.size())
+            value = args[++i];
+        else
+            throw ECliUsage(name + " needs a value");
+        option->second.Take(value);
+    }
+
+    if (job && cli.Port.empty())
+        throw ECliUsage(std::string(CommandName(cli.Command)) + " needs --port");
+    if (transfer && (!from || !to))
+        throw ECliUsage(std::string(CommandName(cli.Command)) + " needs --from and --to");
+    if (cli.Resume && cli.Overwrite)
+        throw ECliUsage("--resume and --overwrite exclude each other");
+    if (write && cli.Source.empty())
+        throw ECliUsage("write needs --source");
+    if (send && cli.Lines.empty() == cli.Script.empty())
+        throw ECliUsage("send takes either lines or --script FILE");
+    return cli;
+}
+
+std::string CliUsage()
+{
+    return "Usage:\n"
+           "  korvane-cli ports\n"
+           "  korvane-cli read  --port P [--baud B] --from TRACK,HEAD,SECTOR --to TRACK,SECTOR\n"
+           "                    [--buffer N] [--resume | --overwrite] [--retries N] [--skip-after K]\n"
+           "                    [--dir D] [--error-marker TEXT] [--json]\n"
+           "  korvane-cli write --port P [--baud B] --from TRACK,HEAD,SECTOR --to TRACK,SECTOR\n"
+           "                    --source FILE [--bytes N] [--buffer N] [--verify] [--skip-same] --yes\n"
+           "                    [--error-marker TEXT] [--json]\n"
+           "  korvane-cli send  --port P [--baud B] [--error-marker TEXT] [--json] (LINE... | --script FILE)\n"
+           "\n"
+           "ports     lists the serial ports, as the window's port list does.\n"
+           "read      reads the range into one file per track, HH_TTTT.trk, with its sector map\n"
+           "          HH_TTTT.trk.map beside it, in --dir D (the working folder unless given).\n"
+           "          When track files of the range exist, --resume reads only the sectors their\n"
+           "          maps do not hold as good and --overwrite reads them all again; without\n"
+           "          either nothing is sent. --retries N goes back over the bad sectors N more\n"
+           "          times (0-99); --skip-after K jumps ahead after K bad sectors in a row (0-999,\n"
+           "          0 never).\n"
+           "write     writes the source file's bytes to the range, 512 a sector (--bytes N of the\n"
+           "          last, 1-512). Nothing is sent without --yes: the command says what would be\n"
+           "          overwritten. --verify reads each sector back and compares it; --skip-same\n"
+           "          leaves a sector that already holds the source bytes as it is.\n"
+           "send      sends the LINEs one per prompt of the drive, the first at once, each as it\n"
+           "          stands (\"--\" before a line that begins with \"--\"), or the command lines of\n"
+           "          a script file as the window's Run Script reads them (blank lines and lines\n"
+           "          beginning with # skipped; a line beginning with - may be refused), and prints\n"
+           "          the drive's answers. A line the drive refuses ends it.\n"
+           "\n"
+           "Track, head and sector are hexadecimal (1 to 8 digits, at most 7FFFFFFF); a range runs\n"
+           "from the start sector of the start track through every sector up to the end sector of\n"
+           "each later track. --buffer is the Buffer field (default 0), --baud a rate of the port\n"
+           "(default 9600). --error-marker sets how the drive's refusals begin (default \"Error\",\n"
+           "empty for no check). --json prints a summary object at the end.\n"
+           "\n"
+           "The job's log goes to standard output, its progress to standard error. Ctrl+C stops the\n"
+           "job at its next safe point (a second Ctrl+C at once), its files final.\n"
+           "Exit status: 0 everything stored, written or sent, 1 a read with bad or untried\n"
+           "sectors, 2 an error (a refused field or line, a port that cannot be opened), 130\n"
+           "stopped by Ctrl+C.\n";
+}

@@ -1,0 +1,15 @@
+#pragma once
+// The words the window's title and korvane-cli's progress line give a job, from the engine's
+// view of it; each front end puts them together in its own way.
+#include "console/JobEngine.h"
+
+#include <cstdint>
+#include <string>
+
+struct TJobWords {
+    std::string Progress; // the script's line, or the sectors done with the time left
+    std::string Counts;   // a write's written, same and verified sectors; empty otherwise
+    std::string NoGood;   // a read gone noticeMs or more without a good sector; empty otherwise
+};
+
+TJobWords JobWordsOf(const TJobView &job, std::int64_t elapsedMs, std::int64_t noticeMs);

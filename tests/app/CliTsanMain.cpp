@@ -1,9 +1,0 @@
-// korvane-cli as the ThreadSanitizer build of the suite runs it: the program itself, with the
-// mends that let the sanitizer follow Qt's threads.
-#include "app/CliMain.h"
-#include "../common/ThreadSanitizerQt.h"
-
-int main(int argc, char **argv)
-{
-    return CliMain(argc, argv);
-}

@@ -1,0 +1,159 @@
+#include "window/CommandsDialog.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString Caption(const TSavedCommand &command)
+{
+    const QString name = command.Name.isEmpty() ? command.Line : command.Name;
+    return command.Key == 0 ? name : name + QStringLiteral("  (F%1)").arg(command.Key);
+}
+
+QPushButton *Button(const QString &text, const char *name, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+TCommandsDialog::TCommandsDialog(std::vector<TSavedCommand> commands, QWidget *parent)
+    : QDialog(parent), commands_(std::move(commands))
+{
+    setObjectName(QStringLiteral("CommandsDialog"));
+    setWindowTitle(QStringLiteral("Commands"));
+    list_ = new QListWidget(this);
+    list_->setObjectName(QStringLiteral("CommandList"));
+    name_ = new QLineEdit(this);
+    name_->setObjectName(QStringLiteral("CommandName"));
+    line_ = new QLineEdit(this);
+    line_->setObjectName(QStringLiteral("CommandLine"));
+    key_ = new QComboBox(this);
+    key_->setObjectName(QStringLiteral("CommandKey"));
+    key_->addItem(QStringLiteral("none"), 0);
+    for (int key = kFirstCommandKey; key <= kLastCommandKey; ++key)
+        key_->addItem(QStringLiteral("F%1").arg(key), key);
+    auto *add = Button(QStringLiteral("&Add"), "AddCommand", this);
+    remove_ = Button(QStringLiteral("&Remove"), "RemoveCommand", this);
+    up_ = Button(QStringLiteral("&Up"), "MoveUp", this);
+    down_ = Button(QStringLiteral("&Down"), "MoveDown", this);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+
+    auto *fields = new QFormLayout;
+    fields->addRow(QStringLiteral("&Name"), name_);
+    fields->addRow(QStringLiteral("&Line"), line_);
+    fields->addRow(QStringLiteral("&Key"), key_);
+    auto *side = new QVBoxLayout;
+    side->addWidget(add);
+    side->addWidget(remove_);
+    side->addWidget(up_);
+    side->addWidget(down_);
+    side->addStretch();
+    auto *top = new QHBoxLayout;
+    top->addWidget(list_, 1);
+    top->addLayout(side);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top, 1);
+    layout->addLayout(fields);
+    layout->addWidget(buttons);
+
+    connect(list_, &QListWidget::currentRowChanged, this, [this] { ShowCurrent(); });
+    connect(name_, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (const int row = list_->currentRow(); !filling_ && row >= 0) {
+            commands_[std::size_t(row)].Name = text;
+            list_->item(row)->setText(Caption(commands_[std::size_t(row)]));
+        }
+    });
+    connect(line_, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (const int row = list_->currentRow(); !filling_ && row >= 0) {
+            commands_[std::size_t(row)].Line = text;
+            list_->item(row)->setText(Caption(commands_[std::size_t(row)]));
+        }
+    });
+    connect(key_, &QComboBox::currentIndexChanged, this, [this] {
+        const int row = list_->currentRow();
+        if (filling_ || row < 0)
+            return;
+        GiveKeyTo(commands_, std::size_t(row), key_->currentData().toInt());
+        Fill();
+    });
+    connect(add, &QPushButton::clicked, this, [this] { Add(); });
+    connect(remove_, &QPushButton::clicked, this, [this] { Remove(); });
+    connect(up_, &QPushButton::clicked, this, [this] { Move(-1); });
+    connect(down_, &QPushButton::clicked, this, [this] { Move(1); });
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    Fill();
+    list_->setCurrentRow(commands_.empty() ? -1 : 0);
+    ShowCurrent();
+}
+
+// The list as the commands stand, the current row kept.
+void TCommandsDialog::Fill()
+{
+    const int row = list_->currentRow();
+    filling_ = true;
+    list_->clear();
+    for (const TSavedCommand &command : commands_)
+        list_->addItem(Caption(command));
+    list_->setCurrentRow(std::min(row, int(commands_.size()) - 1));
+    filling_ = false;
+    ShowCurrent();
+}
+
+void TCommandsDialog::ShowCurrent()
+{
+    if (filling_)
+        return;
+    const int row = list_->currentRow();
+    const bool any = row >= 0;
+    filling_ = true;
+    name_->setText(any ? commands_[std::size_t(row)].Name : QString());
+    line_->setText(any ? commands_[std::size_t(row)].Line : QString());
+    key_->setCurrentIndex(any ? key_->findData(commands_[std::size_t(row)].Key) : 0);
+    filling_ = false;
+    for (QWidget *field : {static_cast<QWidget *>(name_), static_cast<QWidget *>(line_), static_cast<QWidget *>(key_),
+                           static_cast<QWidget *>(remove_)})
+        field->setEnabled(any);
+    up_->setEnabled(row > 0);
+    down_->setEnabled(any && row + 1 < int(commands_.size()));
+}
+
+void TCommandsDialog::Add()
+{
+    commands_.push_back({QStringLiteral("New command"), QString(), 0});
+    Fill();
+    list_->setCurrentRow(int(commands_.size()) - 1);
+    name_->setFocus();
+    name_->selectAll();
+}
+
+void TCommandsDialog::Remove()
+{
+    const int row = list_->currentRow();
+    if (row < 0)
+        return;
+    commands_.erase(commands_.begin() + row);
+    Fill();
+}
+
+void TCommandsDialog::Move(int by)
+{
+    const int row = list_->currentRow();
+    const int to = row + by;
+    if (row < 0 || to < 0 || to >= int(commands_.size()))
+        return;
+    std::swap(commands_[std::size_t(row)], commands_[std::size_t(to)]);
+    Fill();
+    list_->setCurrentRow(to);
+}

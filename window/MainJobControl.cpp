@@ -1,0 +1,141 @@
+// Job control in the Tools menu and around it: Stop, the drive's error marker, the question
+// before a write, the silent drive named in the log, and the title showing the connection and
+// how far a job is.
+#include "window/Main.h"
+
+#include "window/AppSettings.h"
+#include "window/SettingsKeys.h"
+#include "console/JobWords.h"
+#include "link/SerialLink.h"
+#include "transfer/JobSteps.h"
+#include "transfer/WriteQuestion.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QComboBox>
+#include <QInputDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <memory>
+#include <stdexcept>
+
+void TMainForm::BuildJobTools()
+{
+    StopJob1 = Tools->addAction(QStringLiteral("S&top Job"));
+    StopJob1->setObjectName(QStringLiteral("StopJob1"));
+    StopJob1->setShortcut(QKeySequence(QStringLiteral("Ctrl+.")));
+    StopJob1->setEnabled(false);
+    ErrorMarker1 = Tools->addAction(QStringLiteral("Error &Marker..."));
+    ErrorMarker1->setObjectName(QStringLiteral("ErrorMarker1"));
+    if (const auto settings = AppSettings(); settings->contains(SettingsKeys::kErrorMarker))
+        engine_->SetMarker(settings->value(SettingsKeys::kErrorMarker).toString().toStdString());
+    Bind(StopJob1, &QAction::triggered, &TMainForm::StopJob1Click);
+    Bind(ErrorMarker1, &QAction::triggered, &TMainForm::ErrorMarker1Click);
+    jobTimer_.setInterval(kJobTickMs);
+    connect(&jobTimer_, &QTimer::timeout, this, [this] { RunHandler([this] { JobTick(); }); });
+}
+
+// A drive that answers is let finish what it is on; one that has fallen silent, or a port that
+// is gone, would keep a polite stop waiting for ever.
+void TMainForm::StopJob1Click()
+{
+    restart_.reset(); // Stop is the user's last word: nothing new starts after it
+    engine_->Stop();
+    ShowQueued();
+}
+
+void TMainForm::ErrorMarker1Click()
+{
+    bool ok = false;
+    const QString marker = QInputDialog::getText(
+        this, QStringLiteral("Error Marker"),
+        QStringLiteral("A line of the drive's answer to a job's command that begins with this text (any case)\n"
+                       "is the drive refusing it. Leave it empty to turn the check off."),
+        QLineEdit::Normal, QString::fromStdString(engine_->Marker()), &ok);
+    if (!ok)
+        return;
+    engine_->SetMarker(marker.trimmed().toStdString());
+    const auto settings = AppSettings();
+    settings->setValue(SettingsKeys::kErrorMarker, QString::fromStdString(engine_->Marker()));
+    settings->sync();
+    if (settings->status() != QSettings::NoError)
+        throw std::runtime_error("The error marker holds until Korvane ends; it could not be kept in "
+                                 + QDir::toNativeSeparators(settings->fileName()).toStdString());
+}
+
+bool TMainForm::ConfirmWrite(const TJobPlan &plan, bool loadedBefore)
+{
+    ShowQueuedNow();
+    const std::string question
+        = WriteQuestion(plan, sourcePath_.toStdString(), sourceData_.size(), loadedBefore);
+    QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(),
+                    QString::fromStdString(question), QMessageBox::Cancel);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton *write = box.addButton(QStringLiteral("&Write"), QMessageBox::AcceptRole);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.exec();
+    return box.clickedButton() == write;
+}
+
+void TMainForm::JobStarted()
+{
+    if (!engine_->JobRunning())
+        return;
+    jobClock_.start();
+    jobTimer_.start();
+    ShowJobState();
+}
+
+// The job keeps waiting for a silent drive (a slow one may still answer); the log says once
+// what is going on and what ends it.
+void TMainForm::JobTick()
+{
+    if (!engine_->JobRunning()) {
+        jobTimer_.stop();
+        ShowJobState();
+        return;
+    }
+    engine_->Tick(DriveSilenceMs, NoGoodLogMs);
+    ShowJobState();
+}
+
+void TMainForm::ShowJobState()
+{
+    const TJobView job = JobNow();
+    QString title = QStringLiteral("Korvane");
+    if (job.JobMode != JobModes::kIdle) {
+        const TJobWords words = JobWordsOf(job, jobClock_.isValid() ? jobClock_.elapsed() : 0, NoGoodNoticeMs);
+        title += QStringLiteral(" \u2014 ") + QString::fromStdString(words.Progress);
+        if (!words.Counts.empty())
+            title += QStringLiteral(" (%1)").arg(QString::fromStdString(words.Counts));
+        if (!words.NoGood.empty())
+            title += QStringLiteral(" \u2014 ") + QString::fromStdString(words.NoGood);
+    } else if (SerialLink1->PortConnected()) {
+        title += QStringLiteral(" \u2014 ") + SerialLink1->port() + QStringLiteral(", ") + cbBaudRate->currentText();
+    }
+    if (WaitingForPort())
+        title += QStringLiteral(" \u2014 waiting for port ") + SerialLink1->port();
+    if (windowTitle() != title)
+        setWindowTitle(title);
+    StopJob1->setEnabled(job.JobMode != JobModes::kIdle);
+}
+
+// Closing the window ends the program; during a job that is asked first.
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    if (engine_->JobRunning()) {
+        if (!AskStopJob(QStringLiteral("A job is running. Stop it and close Korvane?"))) {
+            event->ignore();
+            return;
+        }
+        restart_.reset();
+        RunHandler([this] { engine_->StopNow(); });
+        ShowQueuedNow();
+    }
+    QMainWindow::closeEvent(event);
+}

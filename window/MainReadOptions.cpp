@@ -1,0 +1,62 @@
+// How a read job goes about its sectors, set in the Tools menu and kept between runs. At their
+// defaults a read job reads each sector of its range once.
+#include "window/Main.h"
+
+#include "window/AppSettings.h"
+#include "window/SettingsKeys.h"
+#include "window/OkCancel.h"
+#include "transfer/JobStart.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QMenu>
+#include <QSpinBox>
+#include <algorithm>
+
+namespace {
+
+constexpr int kMaxRetries = TReadOptions::kMaxRetries, kMaxSkipAfter = TReadOptions::kMaxSkipAfter;
+
+} // namespace
+
+void TMainForm::BuildReadOptionsTools()
+{
+    ReadOptions1 = Tools->addAction(QStringLiteral("Rea&d Options..."));
+    ReadOptions1->setObjectName(QStringLiteral("ReadOptions1"));
+    const auto settings = AppSettings();
+    readRetries_ = std::clamp(settings->value(SettingsKeys::kReadRetries, 0).toInt(), 0, kMaxRetries);
+    readSkipAfter_ = std::clamp(settings->value(SettingsKeys::kReadSkipAfter, 0).toInt(), 0, kMaxSkipAfter);
+    Bind(ReadOptions1, &QAction::triggered, &TMainForm::ReadOptions1Click);
+}
+
+void TMainForm::ReadOptions1Click()
+{
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("ReadOptionsDialog"));
+    dialog.setWindowTitle(QStringLiteral("Read Options"));
+    auto *retries = new QSpinBox(&dialog);
+    retries->setObjectName(QStringLiteral("RetryCount"));
+    retries->setRange(0, kMaxRetries);
+    retries->setValue(readRetries_);
+    retries->setSuffix(QStringLiteral(" times"));
+    auto *skip = new QSpinBox(&dialog);
+    skip->setObjectName(QStringLiteral("SkipAfter"));
+    skip->setRange(0, kMaxSkipAfter);
+    skip->setSpecialValueText(QStringLiteral("off"));
+    skip->setValue(readSkipAfter_);
+    skip->setSuffix(QStringLiteral(" bad sectors in a row"));
+    QDialogButtonBox *buttons = OkCancel(dialog);
+    auto *form = new QFormLayout(&dialog);
+    form->addRow(QStringLiteral("Retry bad sectors"), retries);
+    form->addRow(QStringLiteral("Skip ahead after"), skip);
+    form->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    readRetries_ = retries->value();
+    readSkipAfter_ = skip->value();
+    const auto settings = AppSettings();
+    settings->setValue(SettingsKeys::kReadRetries, readRetries_);
+    settings->setValue(SettingsKeys::kReadSkipAfter, readSkipAfter_);
+}

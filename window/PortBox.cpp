@@ -1,0 +1,7 @@
+#include "window/PortBox.h"
+
+void TPortBox::showPopup()
+{
+    emit aboutToShowPopup();
+    QComboBox::showPopup();
+}
