@@ -82,10 +82,12 @@ TEST_F(AnswerFaults, ReadsThroughOddlyShapedAnswersStoreOnlyTheImagesBytes)
                 }
                 EXPECT_EQ(reasons, notGood) << log.toStdString();
             }
-            if (c.drive.contains("--no-echo"))
+            if (c.drive.contains("--no-echo")) {
                 EXPECT_EQ(log.count("does not repeat the lines it is sent"), 1) << log.toStdString();
-            if (c.drive.contains("--extra-prompt"))
+            }
+            if (c.drive.contains("--extra-prompt")) {
                 EXPECT_TRUE(log.contains("Out of step: a prompt came")) << log.toStdString();
+            }
         }
     }
 }

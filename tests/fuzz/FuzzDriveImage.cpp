@@ -17,7 +17,7 @@
 #include "PromptWiring.h"
 #include "WorkDir.h"
 
-#include "link/ReceiveRules.h"
+#include "console/ReceiveRules.h"
 #include "transfer/Dispatcher.h"
 #include "transfer/JobSetup.h"
 #include "transfer/JobStart.h"
