@@ -25,7 +25,10 @@ TCliSetup ReadSetup(const TCliArgs &args)
     if (!args.Dir.empty()) {
         const QString dir = QString::fromStdString(args.Dir);
         // A mistyped folder must not have the range's files land elsewhere.
-        if (!QFileInfo(dir).isDir())
+        const QFileInfo info(dir);
+        if (info.exists() && !info.isDir())
+            throw std::runtime_error("--dir " + args.Dir + " is a file, not a folder");
+        if (!info.isDir())
             throw std::runtime_error("The folder " + args.Dir + " does not exist");
         if (!QDir::setCurrent(dir))
             throw std::runtime_error("The folder " + args.Dir + " cannot be entered");

@@ -1,6 +1,7 @@
 #include "transfer/CommandScript.h"
 
 #include "transfer/DriveAnswer.h"
+#include "transfer/JobFiles.h"
 
 #include <cerrno>
 #include <fstream>
@@ -57,6 +58,8 @@ std::vector<TScriptLine> ParseScript(std::string_view fileBytes)
 
 std::vector<TScriptLine> LoadScript(const std::filesystem::path &path, const std::string &shownName)
 {
+    if (const std::string problem = NotAFile(path); !problem.empty())
+        throw std::runtime_error("The script " + shownName + " " + problem);
     std::ifstream in(path, std::ios::binary);
     std::string bytes;
     if (in)

@@ -63,6 +63,8 @@ TImagePlan ExportImage(const TRangeSpan &span, const std::string &folder, const 
     std::int64_t at = 0;
     for (const TExistingTrack &file : survey.Files) {
         const std::int64_t sectors = std::int64_t{span.EndSector} - span.FirstSectorOf(file.Track) + 1;
+        if (const std::string problem = NotAFile(fs::path(folder) / file.FileName); !problem.empty())
+            throw std::runtime_error("The track file " + file.FileName + " " + problem);
         std::ifstream in(fs::path(folder) / file.FileName, std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (!in && !in.eof())

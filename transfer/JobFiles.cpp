@@ -132,8 +132,35 @@ std::string MapFileName(const std::string &trackFileName)
     return trackFileName + ".map";
 }
 
+std::string NotAFile(const std::filesystem::path &path)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (error)
+        return {};
+    switch (status.type()) {
+    case fs::file_type::regular:
+    case fs::file_type::not_found:
+        return {};
+    case fs::file_type::directory:
+        return "is a folder, not a file";
+    case fs::file_type::fifo:
+        return "is a FIFO (a named pipe), not a file";
+    case fs::file_type::block:
+    case fs::file_type::character:
+        return "is a device, not a file";
+    case fs::file_type::socket:
+        return "is a socket, not a file";
+    default:
+        return "is not a regular file";
+    }
+}
+
 std::string LoadSourceFile(const std::filesystem::path &path)
 {
+    if (const std::string problem = NotAFile(path); !problem.empty())
+        throw std::runtime_error("The source file " + path.string() + " " + problem);
     std::ifstream in(path, std::ios::binary);
     if (!in)
         Fail("Cannot open source file", path.string(), errno ? errno : ENOENT);

@@ -47,6 +47,11 @@ bool TrackOfFileName(const std::string &name, std::int32_t &head, std::int32_t &
 // The sector map beside a track file: "<track file>.map".
 std::string MapFileName(const std::string &trackFileName);
 
+// What is wrong with reading path as a file, looked at before it is opened ("is a folder, not a
+// file"; a FIFO would hold the open until another program writes to it); empty for a regular
+// file, and for one that is not there or cannot be looked at, whose open says why.
+std::string NotAFile(const std::filesystem::path &path);
+
 // Every byte of the file. Raises std::runtime_error naming the file and the reason.
 std::string LoadSourceFile(const std::filesystem::path &path);
 

@@ -78,6 +78,8 @@ bool TrackOfName(const std::string &name, std::int32_t &head, std::int32_t &trac
 // A map as its file holds it; raises naming the file.
 TSectorMap ReadMap(const fs::path &path)
 {
+    if (const std::string problem = NotAFile(path); !problem.empty())
+        throw std::runtime_error("The sector map " + path.filename().string() + " " + problem);
     std::ifstream in(path, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!in && !in.eof())

@@ -35,8 +35,16 @@ void LookAt(TExistingTrack &file, const TRangeSpan &range, const fs::path &folde
     const std::int64_t sectors = std::int64_t{range.EndSector} - layout.FirstSector + 1;
     const fs::path mapName = folder / MapFileName(file.FileName);
     std::error_code error;
+    if (const std::string problem = NotAFile(folder / file.FileName); !problem.empty()) {
+        file.Problem = "it " + problem;
+        return;
+    }
     if (!fs::exists(mapName, error)) {
         file.Problem = "no sector map";
+        return;
+    }
+    if (const std::string problem = NotAFile(mapName); !problem.empty()) {
+        file.Problem = "its sector map " + problem;
         return;
     }
     std::ifstream in(mapName, std::ios::binary);

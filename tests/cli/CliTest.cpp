@@ -239,6 +239,27 @@ TEST_F(Cli, RefusedFieldsAndPortsSayWhatTheWindowSaysAndSendNothing)
     EXPECT_TRUE(TrackFiles(Folder("never")).empty());
 }
 
+// A --dir that names a file, or nothing, is refused as what it is before the port is opened.
+TEST_F(Cli, ADirThatIsNoFolderSaysWhatItIs)
+{
+    SimDrive drive(DriveArgs());
+    const QString file = work_.filePath("a-file");
+    WriteFile(file, "x");
+    const struct {
+        QString dir, says;
+    } cases[] = {
+        {file, "--dir " + file + " is a file, not a folder"},
+        {work_.filePath("missing"), "The folder " + work_.filePath("missing") + " does not exist"},
+    };
+    for (const auto &c : cases) {
+        const TCliResult cli = RunCli(QStringList{"read", "--port", drive.portPath(), "--dir", c.dir} + RangeArgs(kRange),
+                                      work_.path());
+        EXPECT_EQ(cli.exitCode, 2);
+        EXPECT_TRUE(QString::fromUtf8(cli.err).contains(c.says)) << cli.err.toStdString();
+    }
+    EXPECT_TRUE(drive.received().isEmpty());
+}
+
 // A command line that makes no sense is refused with the usage, before anything is looked at.
 TEST_F(Cli, BadUsageIsRefusedWithTheUsage)
 {
