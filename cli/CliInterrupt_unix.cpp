@@ -41,4 +41,7 @@ void OnInterrupt(std::function<void()> handler)
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
+    // A closed standard output then fails the write, which the run takes as Stop Job, instead
+    // of ending the program mid-sector.
+    std::signal(SIGPIPE, SIG_IGN);
 }

@@ -16,6 +16,8 @@ namespace {
 
 // How often the progress line is drawn again.
 constexpr int kProgressMs = 200;
+// As a shell reports a program a closed pipe ended (128 + SIGPIPE).
+constexpr int kOutputClosedStatus = 141;
 
 } // namespace
 
@@ -110,10 +112,12 @@ void TCliRun::Drain()
         PrintLog(segment.Log);
         if (segment.Box == TLogSegment::TBox::Message) {
             FlushLog();
-            progress_.Hide(stdout);
-            std::fprintf(stdout, "%s\n", segment.BoxText.toUtf8().constData());
-            std::fflush(stdout);
-            progress_.Show();
+            if (!outputClosed_) {
+                progress_.Hide(stdout);
+                std::fprintf(stdout, "%s\n", segment.BoxText.toUtf8().constData());
+                std::fflush(stdout);
+                progress_.Show();
+            }
         } else if (segment.Box == TLogSegment::TBox::Error) {
             FlushLog();
             if (outcome_.Error.empty())
@@ -253,6 +257,8 @@ void TCliRun::Finish()
     }
     if (!outcome_.Error.empty())
         outcome_.ExitStatus = 2;
+    else if (outputClosed_)
+        outcome_.ExitStatus = kOutputClosedStatus;
     else if (outcome_.Interrupted)
         outcome_.ExitStatus = 130;
     else if (setup_->Mode != JobModes::kScript && outcome_.Job.SectorsLeft != 0)
@@ -295,11 +301,30 @@ void TCliRun::PrintLog(const QString &text)
     const qsizetype end = logLine_.lastIndexOf(QLatin1Char('\n'));
     if (end < 0)
         return;
-    progress_.Hide(stdout);
-    std::fputs(logLine_.left(end + 1).toUtf8().constData(), stdout);
-    std::fflush(stdout);
+    if (!outputClosed_) {
+        progress_.Hide(stdout);
+        std::fputs(logLine_.left(end + 1).toUtf8().constData(), stdout);
+        if (std::fflush(stdout) != 0 || std::ferror(stdout))
+            OutputClosed();
+        progress_.Show();
+    }
     logLine_.remove(0, end + 1);
-    progress_.Show();
+}
+
+// Whoever read the log has gone (korvane-cli read ... | head -1): the job stops at its next safe
+// point, its files final, as after Ctrl+C, and nothing more is written there.
+void TCliRun::OutputClosed()
+{
+    outputClosed_ = true;
+    if (stage_ != TStage::Running)
+        return;
+    try {
+        engine_.Stop();
+    } catch (const std::exception &error) {
+        if (outcome_.Error.empty())
+            outcome_.Error = WithFullStop(QString::fromUtf8(error.what())).toStdString();
+        PrintError(QString::fromUtf8(error.what()));
+    }
 }
 
 void TCliRun::FlushLog()

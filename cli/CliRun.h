@@ -55,6 +55,7 @@ private:
     // Log text for standard output, a whole line at a time.
     void PrintLog(const QString &text);
     void FlushLog();
+    void OutputClosed();
     TJobView Figures();
 
     const TCliArgs &args_;
@@ -72,5 +73,6 @@ private:
     QEventLoop loop_;
     int interrupts_ = 0;
     bool jobOver_ = false; // the box that ends the job has been shown
+    bool outputClosed_ = false; // standard output's reader has gone
     TCliOutcome outcome_;
 };
