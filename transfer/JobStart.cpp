@@ -1,5 +1,10 @@
 #include "transfer/JobStart.h"
 
+#include "transfer/JobProgress.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <utility>
 
@@ -30,6 +35,25 @@ TJobStart ReadJobStart(const TJobPlan &plan, TTrackSurvey survey, TExistingFiles
     // Shared: the set-up is copied about before it runs, and the maps it takes may be large.
     auto kept = std::make_shared<TTrackSurvey>(std::move(survey));
     return [plan, kept](TJobState &job) { StartResume(job, plan, std::move(*kept)); };
+}
+
+void CheckRoomForTrackFiles(const TJobPlan &plan, const TTrackSurvey &survey, const std::string &folder)
+{
+    namespace fs = std::filesystem;
+    const std::int64_t sectors = RangeOf(plan).Sectors();
+    std::int64_t needed = sectors * TSectorMap::kSectorSize;
+    std::error_code error;
+    for (const TExistingTrack &file : survey.Files) {
+        const auto size = fs::file_size(fs::path(folder) / file.FileName, error);
+        if (!error)
+            needed -= static_cast<std::int64_t>(size);
+    }
+    const fs::space_info space = fs::space(folder, error);
+    if (error || needed <= static_cast<std::int64_t>(std::min<std::uintmax_t>(space.available, INT64_MAX)))
+        return;
+    throw ESetupError("The range needs " + GroupedNumber(needed) + " bytes of track files ("
+                      + GroupedNumber(sectors) + " sectors), more than the " + GroupedNumber(static_cast<std::int64_t>(space.available))
+                      + " bytes free on the folder's disk");
 }
 
 TJobStart WriteJobStart(const TJobPlan &plan, std::string sourceData)

@@ -38,5 +38,9 @@ enum class TExistingFiles { Resume, Overwrite, Cancel };
 // Overwrite, of those the maps do not hold as good for Resume (when the files allow it); none
 // for Cancel or a resume the files do not allow.
 TJobStart ReadJobStart(const TJobPlan &plan, TTrackSurvey survey, TExistingFiles choice);
+// A read's track files must fit on the folder's disk, beside what the range's existing files
+// already take up: a range typed too large (an end sector of 7FFFFFFF) would otherwise fill it
+// with a refused sector's zeros at a time. Raises ESetupError naming both sizes.
+void CheckRoomForTrackFiles(const TJobPlan &plan, const TTrackSurvey &survey, const std::string &folder = ".");
 // A write of the source bytes (already checked against the plan).
 TJobStart WriteJobStart(const TJobPlan &plan, std::string sourceData);

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStorageInfo>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -189,6 +190,7 @@ TEST_F(Cli, RefusedFieldsAndPortsSayWhatTheWindowSaysAndSendNothing)
         int command;
         TRange range;
         bool withSource;
+        std::int64_t needsDiskBelow = 0; // the refusal holds on a disk with less free than this
     };
     const TCase cases[] = {
         {"start track not hexadecimal", 0, {"1g", "1g", "0", "0", "0"}, false},
@@ -199,10 +201,14 @@ TEST_F(Cli, RefusedFieldsAndPortsSayWhatTheWindowSaysAndSendNothing)
         {"buffer with a control character", 0, {"0", "0", "0", "0", "0", "\x01"}, false},
         {"write buffer not decimal", 1, {"0", "0", "0", "0", "0", "abc"}, true},
         {"write source too short", 1, {"0", "0", "0", "0", "1"}, true},
+        // 2,147,483,647 sectors are a terabyte of track files, more than this machine's disk holds.
+        {"a range larger than the disk", 0, {"0", "0", "0", "0", "7FFFFFFE"}, false, std::int64_t{0x7FFFFFFF} * 512},
     };
     SimDrive drive(DriveArgs());
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.needsDiskBelow > 0 && QStorageInfo(work_.path()).bytesAvailable() >= c.needsDiskBelow)
+            continue;
         const QString expected = WindowRefusal(c.command, c.range, c.withSource ? source : QString());
         ASSERT_FALSE(expected.isEmpty());
         QStringList args{c.command == 0 ? "read" : "write", "--port", drive.portPath(), "--buffer", c.range.buffer};
