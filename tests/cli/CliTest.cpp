@@ -217,7 +217,10 @@ TEST_F(Cli, RefusedFieldsAndPortsSayWhatTheWindowSaysAndSendNothing)
             args << "--source" << source << "--yes";
         const TCliResult cli = RunCli(args, work_.path());
         EXPECT_EQ(cli.exitCode, 2);
-        EXPECT_EQ(QString::fromUtf8(cli.err).trimmed(), expected);
+        // The disk's free bytes move on between the two runs as other programs write.
+        const QRegularExpression freeBytes("the [0-9,]+ bytes free");
+        EXPECT_EQ(QString::fromUtf8(cli.err).trimmed().replace(freeBytes, "the N bytes free"),
+                  QString(expected).replace(freeBytes, "the N bytes free"));
         EXPECT_TRUE(cli.out.isEmpty()) << cli.out.toStdString();
     }
     EXPECT_TRUE(drive.received().isEmpty()) << drive.received().toStdString();
