@@ -34,7 +34,7 @@ TCliSetup ReadSetup(const TCliArgs &args)
             throw std::runtime_error("The folder " + args.Dir + " cannot be entered");
     }
     TTrackSurvey survey = SurveyTrackFiles(setup.Plan);
-    CheckRoomForTrackFiles(setup.Plan, survey);
+    CheckTrackFilesBeforeRead(setup.Plan, survey);
     const std::string nothingSent = "; nothing was sent";
     if (survey.Any() && !args.Resume && !args.Overwrite)
         throw ECliQuestion(survey.Question(),

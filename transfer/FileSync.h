@@ -8,9 +8,16 @@
 #include <string_view>
 #include <system_error>
 
-// Opens the file for writing: created, or emptied when it exists (fresh), or an existing one
-// kept as it is. -1 on failure.
-int OpenFileForWriting(const std::string &name, bool fresh, std::error_code &error);
+// How a file is opened for writing.
+enum class TOpenFor {
+    Fresh,    // created, or emptied when it exists
+    Existing, // one that exists, kept as it is
+    Keeping,  // created when missing, an existing one kept as it is (EmptyFile may follow)
+};
+// Opens the file for writing; -1 on failure.
+int OpenFileForWriting(const std::string &name, TOpenFor mode, std::error_code &error);
+// Cuts the open file to no bytes.
+std::error_code EmptyFile(int file);
 // Every byte at that offset, handed to the OS before it returns; a gap before it reads as zeros.
 std::error_code WriteFileAt(int file, std::int64_t offset, std::string_view bytes);
 // Waits until the file's bytes are on the disk (fdatasync; FlushFileBuffers), so that they

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -17,15 +18,31 @@ std::error_code LastError()
 
 } // namespace
 
-int OpenFileForWriting(const std::string &name, bool fresh, std::error_code &error)
+int OpenFileForWriting(const std::string &name, TOpenFor mode, std::error_code &error)
 {
-    const int flags = O_WRONLY | O_CLOEXEC | (fresh ? O_CREAT | O_TRUNC : 0);
+    const int flags = O_WRONLY | O_CLOEXEC | (mode == TOpenFor::Fresh ? O_CREAT | O_TRUNC : 0)
+                      | (mode == TOpenFor::Keeping ? O_CREAT : 0);
     int file = -1;
     do
         file = ::open(name.c_str(), flags, 0666);
     while (file < 0 && errno == EINTR);
     error = file < 0 ? LastError() : std::error_code();
     return file;
+}
+
+// As O_TRUNC would: a file that is no regular file (the null device) is left as it is.
+std::error_code EmptyFile(int file)
+{
+    struct stat status {};
+    if (::fstat(file, &status) < 0)
+        return LastError();
+    if (!S_ISREG(status.st_mode))
+        return {};
+    int result = -1;
+    do
+        result = ::ftruncate(file, 0);
+    while (result < 0 && errno == EINTR);
+    return result < 0 ? LastError() : std::error_code();
 }
 
 std::error_code WriteFileAt(int file, std::int64_t offset, std::string_view bytes)

@@ -29,12 +29,19 @@ std::wstring Wide(const std::string &name)
 
 } // namespace
 
-int OpenFileForWriting(const std::string &name, bool fresh, std::error_code &error)
+int OpenFileForWriting(const std::string &name, TOpenFor mode, std::error_code &error)
 {
-    const int flags = _O_WRONLY | _O_BINARY | _O_NOINHERIT | (fresh ? _O_CREAT | _O_TRUNC : 0);
+    const int flags = _O_WRONLY | _O_BINARY | _O_NOINHERIT | (mode == TOpenFor::Fresh ? _O_CREAT | _O_TRUNC : 0)
+                      | (mode == TOpenFor::Keeping ? _O_CREAT : 0);
     const int file = ::_wopen(Wide(name).c_str(), flags, _S_IREAD | _S_IWRITE);
     error = file < 0 ? LastError() : std::error_code();
     return file;
+}
+
+std::error_code EmptyFile(int file)
+{
+    const errno_t error = ::_chsize_s(file, 0);
+    return error != 0 ? std::error_code(error, std::generic_category()) : std::error_code();
 }
 
 // The writer's thread alone writes a file, so the seek and the write belong together.

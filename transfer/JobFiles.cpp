@@ -49,19 +49,32 @@ TTrackFile::~TTrackFile()
 
 void TTrackFile::Create(const std::string &name)
 {
-    Open(name, true, "Cannot create track file");
+    Open(name, TOpenFor::Fresh, "Cannot create track file");
 }
 
 void TTrackFile::OpenExisting(const std::string &name)
 {
-    Open(name, false, "Cannot open track file");
+    Open(name, TOpenFor::Existing, "Cannot open track file");
 }
 
-void TTrackFile::Open(const std::string &name, bool fresh, const char *failure)
+void TTrackFile::OpenToEmpty(const std::string &name)
+{
+    Open(name, TOpenFor::Keeping, "Cannot create track file");
+}
+
+void TTrackFile::Empty()
+{
+    if (file_ < 0)
+        throw std::runtime_error("No track file is open");
+    if (const std::error_code error = EmptyFile(file_))
+        Fail("Cannot empty track file", name_, error);
+}
+
+void TTrackFile::Open(const std::string &name, TOpenFor mode, const char *failure)
 {
     Close();
     std::error_code error;
-    const int file = OpenFileForWriting(name, fresh, error);
+    const int file = OpenFileForWriting(name, mode, error);
     if (file < 0)
         Fail(failure, name, error);
     file_ = file;
@@ -174,7 +187,7 @@ void ReplaceFile(const std::string &name, std::string_view text, bool durable)
 {
     const std::string temporary = name + ".tmp";
     std::error_code error;
-    const int file = OpenFileForWriting(temporary, true, error);
+    const int file = OpenFileForWriting(temporary, TOpenFor::Fresh, error);
     if (file < 0)
         Fail("Cannot create", temporary, error);
     const char *failed = "Cannot write";

@@ -11,6 +11,8 @@
 // that has been logged as stored survives even a killed process; SyncData waits until the bytes
 // are on the disk, so that they outlive a power cut too. A read job writes it on its track
 // writer's thread (TrackWriter.h).
+enum class TOpenFor; // transfer/FileSync.h
+
 class TTrackFile {
 public:
     TTrackFile() = default;
@@ -24,6 +26,10 @@ public:
     void Create(const std::string &name);
     // Opens an existing file for writing, keeping its content; raises as Create does.
     void OpenExisting(const std::string &name);
+    // Opens the file for writing, created when missing, an existing one's content kept until
+    // Empty: what it holds changes only once everything else the job needs could be opened.
+    void OpenToEmpty(const std::string &name);
+    void Empty();
     // Writes the bytes at that offset, handed to the OS; a gap before it reads as zero bytes.
     // Raises on failure; a retry at the same offset neither doubles nor shifts data.
     void WriteAt(std::int64_t offset, std::string_view bytes);
@@ -34,7 +40,7 @@ public:
     const std::string &Name() const { return name_; }
 
 private:
-    void Open(const std::string &name, bool fresh, const char *failure);
+    void Open(const std::string &name, TOpenFor mode, const char *failure);
     int file_ = -1; // the C runtime's descriptor
     std::string name_;
 };

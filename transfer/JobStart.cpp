@@ -1,5 +1,6 @@
 #include "transfer/JobStart.h"
 
+#include "transfer/FileSync.h"
 #include "transfer/JobProgress.h"
 
 #include <algorithm>
@@ -54,6 +55,24 @@ void CheckRoomForTrackFiles(const TJobPlan &plan, const TTrackSurvey &survey, co
     throw ESetupError("The range needs " + GroupedNumber(needed) + " bytes of track files ("
                       + GroupedNumber(sectors) + " sectors), more than the " + GroupedNumber(static_cast<std::int64_t>(space.available))
                       + " bytes free on the folder's disk");
+}
+
+void CheckTrackFilesWritable(const TTrackSurvey &survey, const std::string &folder)
+{
+    for (const TExistingTrack &file : survey.Files) {
+        const std::string name = (std::filesystem::path(folder) / file.FileName).string();
+        std::error_code error;
+        const int opened = OpenFileForWriting(name, TOpenFor::Existing, error);
+        if (opened < 0)
+            throw ESetupError("The track file " + file.FileName + " cannot be written: " + error.message());
+        CloseFile(opened);
+    }
+}
+
+void CheckTrackFilesBeforeRead(const TJobPlan &plan, const TTrackSurvey &survey, const std::string &folder)
+{
+    CheckTrackFilesWritable(survey, folder);
+    CheckRoomForTrackFiles(plan, survey, folder);
 }
 
 TJobStart WriteJobStart(const TJobPlan &plan, std::string sourceData)

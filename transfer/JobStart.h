@@ -42,5 +42,10 @@ TJobStart ReadJobStart(const TJobPlan &plan, TTrackSurvey survey, TExistingFiles
 // already take up: a range typed too large (an end sector of 7FFFFFFF) would otherwise fill it
 // with a refused sector's zeros at a time. Raises ESetupError naming both sizes.
 void CheckRoomForTrackFiles(const TJobPlan &plan, const TTrackSurvey &survey, const std::string &folder = ".");
+// Every existing track file of the range can be written, so that a job over them does not fail
+// on a later track after emptying the first: raises ESetupError naming the file and the reason.
+void CheckTrackFilesWritable(const TTrackSurvey &survey, const std::string &folder = ".");
+// Both checks, as the window's Start and korvane-cli make them before anything is sent.
+void CheckTrackFilesBeforeRead(const TJobPlan &plan, const TTrackSurvey &survey, const std::string &folder = ".");
 // A write of the source bytes (already checked against the plan).
 TJobStart WriteJobStart(const TJobPlan &plan, std::string sourceData);

@@ -273,15 +273,26 @@ bool TTrackWriter::TShared::Apply(TItem &item)
                 track_ = std::move(track);
                 return;
             }
-            // No old map is left describing a file emptied after it: the fresh one, claiming
-            // nothing, replaces it first, and is on the disk before the emptied file can be.
-            // With no old map there is nothing to wait for: a map claiming nothing is safe.
-            const std::string mapName = MapFileName(track->Name);
+            // The file is opened first, as it is: one that cannot be written leaves it and its
+            // map as they were. No old map is then left describing a file emptied after it: the
+            // fresh one, claiming nothing, replaces it, and is on the disk before the emptied file
+            // can be. With no old map there is nothing to wait for: a map claiming nothing is safe.
             std::error_code ignored;
-            ReplaceFile(mapName, map_.Format(track->Name),
-                        durableCommits.load() && std::filesystem::exists(mapName, ignored));
+            const bool existed = std::filesystem::exists(track->Name, ignored);
+            track->File.OpenToEmpty(track->Name);
+            const std::string mapName = MapFileName(track->Name);
+            try {
+                ReplaceFile(mapName, map_.Format(track->Name),
+                            durableCommits.load() && std::filesystem::exists(mapName, ignored));
+            } catch (...) {
+                // A file this open made goes again: no track file is left without its map.
+                track->File.Close();
+                if (!existed)
+                    std::filesystem::remove(track->Name, ignored);
+                throw;
+            }
             mapDirty_ = false;
-            track->File.Create(track->Name);
+            track->File.Empty();
             track_ = std::move(track);
         });
     case TKind::Close:

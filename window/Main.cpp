@@ -485,7 +485,7 @@ bool TMainForm::AskStopJob(const QString &question)
 bool TMainForm::PrepareReadStart(const TJobPlan &plan, std::function<void(TJobState &)> &start)
 {
     TTrackSurvey survey = SurveyTrackFiles(plan);
-    CheckRoomForTrackFiles(plan, survey);
+    CheckTrackFilesBeforeRead(plan, survey);
     if (!survey.Any()) {
         start = ReadJobStart(plan, std::move(survey), TExistingFiles::Overwrite);
         return true;

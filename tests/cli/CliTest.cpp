@@ -6,6 +6,7 @@
 
 #include "DiskFixture.h"
 #include "ReconnectLine.h"
+#include "common/BusyFile.h"
 #include "common/MapCheck.h"
 #include "link/SerialLink.h"
 
@@ -360,6 +361,37 @@ TEST_F(Cli, ExistingTrackFilesAreKeptUnlessResumeOrOverwriteIsGiven)
     EXPECT_EQ(overwrite.exitCode, 0) << overwrite.err.toStdString();
     EXPECT_EQ(again.received().count("B0,0\r"), 19);
     EXPECT_EQ(TrackFiles(cliFolder), TrackFiles(windowFolder));
+}
+
+// An overwrite that could not write one of the range's track files would fail there, after
+// emptying the ones before it: it is refused before anything is sent, every file and map kept,
+// in the window's words.
+TEST_F(Cli, AnOverwriteThatCannotWriteEveryTrackFileChangesNothing)
+{
+    const QString folder = Folder("cli");
+    {
+        SimDrive drive(DriveArgs());
+        const TCliResult first
+            = RunCli(QStringList{"read", "--port", drive.portPath(), "--dir", folder} + RangeArgs(kRange), work_.path());
+        ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+    }
+    const TBusyFile busy(QDir(folder).filePath("01_0003.trk").toStdString());
+    if (!busy.Busy())
+        GTEST_SKIP() << "this system lets a running program's file be written";
+    const auto kept = TrackFiles(folder);
+
+    const TWindowJob window = WindowJob(DriveArgs(), 0, kRange, folder, "Overwrite");
+    ASSERT_EQ(window.boxes.size(), 1u);
+    EXPECT_TRUE(window.boxes[0].text.startsWith("The track file 01_0003.trk cannot be written: "))
+        << window.boxes[0].text.toStdString();
+    EXPECT_FALSE(window.rx.contains('\r')) << "no command went out: " << window.rx.toStdString();
+    SimDrive drive(DriveArgs());
+    const TCliResult cli = RunCli(
+        QStringList{"read", "--port", drive.portPath(), "--dir", folder, "--overwrite"} + RangeArgs(kRange), work_.path());
+    EXPECT_EQ(cli.exitCode, 2);
+    EXPECT_TRUE(cli.err.contains(window.boxes[0].text.toUtf8())) << cli.err.toStdString();
+    EXPECT_TRUE(drive.received().isEmpty());
+    EXPECT_EQ(TrackFiles(folder), kept);
 }
 
 // A write is confirmed by --yes alone: without it the window's question is printed and nothing

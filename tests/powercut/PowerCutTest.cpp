@@ -172,9 +172,12 @@ std::vector<TFileCall> NoFolderSyncBeforeEmptying(const std::vector<TFileCall> &
         const TFileCall &call = calls[i];
         if (call.Kind == TFileCall::TKind::Rename)
             lastRename[call.To] = i;
-        if (call.Kind != TFileCall::TKind::Open || !EndsWith(call.Name, ".trk") || !(call.Flags & O_TRUNC))
+        // Emptied by its open, or by a truncation of a file opened as it was.
+        const bool emptied = (call.Kind == TFileCall::TKind::Open && (call.Flags & O_TRUNC))
+                             || (call.Kind == TFileCall::TKind::Truncate && call.Offset == 0);
+        if (!emptied || !EndsWith(names[i], ".trk"))
             continue;
-        const auto renamed = lastRename.find(call.Name + ".map");
+        const auto renamed = lastRename.find(names[i] + ".map");
         if (renamed == lastRename.end())
             continue;
         for (std::size_t j = renamed->second; j < i; ++j)

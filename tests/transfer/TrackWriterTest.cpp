@@ -3,6 +3,8 @@
 // thread ending the job through the prompt or the wait that meets them, naming the file.
 #include "ReadDriver.h"
 
+#include "common/BusyFile.h"
+
 #include "transfer/JobSetup.h"
 #include "transfer/TrackOutput.h"
 #include "transfer/TrackWriter.h"
@@ -335,6 +337,36 @@ TEST_F(TrackWriter, FirstTrackThatCannotBeMadeRaisesFromStart)
         EXPECT_EQ(Contents("00_0000.trk"), SectorBytes(0));
         ExpectMapOf("00_0000.trk", "+?");
     }
+}
+
+// A read over existing files that cannot open one for writing leaves it and its map as they
+// were: the map recording its good sectors is not replaced by a fresh one first.
+TEST_F(TrackWriter, TrackFileThatCannotBeOpenedKeepsItsMap)
+{
+    std::FILE *file = std::fopen("00_0000.trk", "wb");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+    const TBusyFile busy("00_0000.trk");
+    if (!busy.Busy())
+        GTEST_SKIP() << "this system lets a running program's file be written";
+    const std::string bytes = Contents("00_0000.trk");
+    ASSERT_GE(bytes.size(), 16u * 512);
+    TSectorMap good({0, 0, 0}, 16);
+    for (int i = 0; i < 16; ++i)
+        good.Set(i, TSectorMap::kGood);
+    ReplaceFile(MapFileName("00_0000.trk"), good.Format("00_0000.trk"));
+    const std::string map = Contents("00_0000.trk.map");
+
+    try {
+        StartRead(job_, PlanRead({"0", "0", "0", "0", "F", "512", "0"}));
+        ADD_FAILURE() << "armed";
+    } catch (const std::runtime_error &e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Cannot create track file 00_0000.trk: ", 0), 0u) << e.what();
+    }
+    EXPECT_EQ(job_.JobMode, 0);
+    EXPECT_EQ(Contents("00_0000.trk.map"), map);
+    EXPECT_EQ(Contents("00_0000.trk"), bytes);
+    EXPECT_FALSE(fs::exists("00_0000.trk.map.tmp"));
 }
 
 // A moved job goes on writing where it was; the one moved from holds nothing.
