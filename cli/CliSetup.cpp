@@ -1,5 +1,6 @@
 #include "cli/CliSetup.h"
 
+#include "console/TrackFileLock.h"
 #include "transfer/CommandScript.h"
 #include "transfer/JobFiles.h"
 #include "transfer/JobSteps.h"
@@ -34,6 +35,7 @@ TCliSetup ReadSetup(const TCliArgs &args)
             throw std::runtime_error("The folder " + args.Dir + " cannot be entered");
     }
     TTrackSurvey survey = SurveyTrackFiles(setup.Plan);
+    CheckTrackFilesFree(survey);
     CheckTrackFilesBeforeRead(setup.Plan, survey);
     const std::string nothingSent = "; nothing was sent";
     if (survey.Any() && !args.Resume && !args.Overwrite)

@@ -1,5 +1,7 @@
 #include "console/JobEngine.h"
 
+#include "console/TrackFileLock.h"
+
 #include "link/LinkMessages.h"
 #include "link/SerialLink.h"
 #include "transfer/CommandScript.h"
@@ -68,6 +70,7 @@ TJobEngine::TJobEngine(TSerialLink &link)
     : link_(link), host_(std::make_unique<THost>(*this)),
       log_([this](QStringView shown, std::string_view text, bool tap) { Shown(shown, text, tap); })
 {
+    job_.HoldTrackFile = HoldTrackFile;
 }
 
 TJobEngine::~TJobEngine() = default;

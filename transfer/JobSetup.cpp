@@ -161,6 +161,7 @@ void Disarm(TJobState &job)
 {
     job.JobMode = JobModes::kIdle;
     job.TrackWriter.Finish();
+    job.TrackHolds.clear();
 }
 
 } // namespace

@@ -11,7 +11,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +44,10 @@ struct TJobState {
     std::string SourceData;       // write: every byte of the source file
     // Read: the current track's files, written on the writer's own thread.
     TTrackWriter TrackWriter;
+    // Read: a hold on a track file, taken before the job writes it and kept until the job ends,
+    // raising when another job holds it (the engine's lock files); none where no host gives it.
+    std::function<std::shared_ptr<void>(const std::string &fileName)> HoldTrackFile;
+    std::map<std::string, std::shared_ptr<void>> TrackHolds; // by file name
     // Read: the current track's sector map as the track was opened: the job reads the sectors it
     // does not hold as good. The writer keeps the map that goes on disk.
     TSectorMap TrackMap;

@@ -16,6 +16,8 @@ void OpenTrackOutput(TJobState &job)
 void OpenTrackOutput(TJobState &job, std::int32_t firstSector)
 {
     std::string name = TrackFileName(job.HeadNo, job.CurTrack);
+    if (job.HoldTrackFile && !job.TrackHolds.count(name))
+        job.TrackHolds.emplace(name, job.HoldTrackFile(name));
     const TMapLayout layout{job.CurTrack, job.HeadNo, firstSector};
     const std::int64_t sectors = std::max<std::int64_t>(0, std::int64_t{job.EndSector} - firstSector + 1);
 
@@ -64,6 +66,9 @@ void CheckTrackOutput(const TJobState &job)
 std::string CloseTrackOutput(TJobState &job)
 {
     TTrackWriter::TOutcome outcome = job.TrackWriter.Finish();
+    // An ended job's files are final: another job may have them now.
+    if (job.JobMode == JobModes::kIdle)
+        job.TrackHolds.clear();
     job.SectorsStored = Wrap(std::int64_t{job.SectorsStored} - outcome.Lost);
     return std::move(outcome.Failure);
 }

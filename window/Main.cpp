@@ -1,6 +1,7 @@
 // The main window's handlers: connection, console, and the job controls.
 #include "window/Main.h"
 
+#include "console/TrackFileLock.h"
 #include "link/PortList.h"
 #include "link/SerialLink.h"
 #include "transfer/Dispatcher.h"
@@ -485,6 +486,7 @@ bool TMainForm::AskStopJob(const QString &question)
 bool TMainForm::PrepareReadStart(const TJobPlan &plan, std::function<void(TJobState &)> &start)
 {
     TTrackSurvey survey = SurveyTrackFiles(plan);
+    CheckTrackFilesFree(survey);
     CheckTrackFilesBeforeRead(plan, survey);
     if (!survey.Any()) {
         start = ReadJobStart(plan, std::move(survey), TExistingFiles::Overwrite);

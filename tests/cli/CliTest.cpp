@@ -394,6 +394,44 @@ TEST_F(Cli, AnOverwriteThatCannotWriteEveryTrackFileChangesNothing)
     EXPECT_EQ(TrackFiles(folder), kept);
 }
 
+// Two reads into one folder would mix two drives' sectors under maps that claim both: while one
+// job holds the range's files, a second is refused before it sends anything, naming the file
+// and the process. A holder that is gone (killed) leaves a lock the next job takes over.
+TEST_F(Cli, ASecondJobOverTheSameFilesIsRefusedUntilTheFirstIsGone)
+{
+    const QString folder = Folder("cli");
+    SimDrive stalled(DriveArgs({"--stop-after", "10"}));
+    QProcess first;
+    StartCli(first, QStringList{"read", "--port", stalled.portPath(), "--dir", folder} + RangeArgs(kRange), work_.path());
+    QByteArray out;
+    ASSERT_TRUE(WaitUntil([&] {
+        out += first.readAllStandardOutput();
+        return out.contains("..Ok\n") || first.state() == QProcess::NotRunning;
+    }, 60000)) << out.toStdString();
+    ASSERT_EQ(first.state(), QProcess::Running) << out.toStdString();
+    const QByteArray holder = "The track file 01_0001.trk is being written by another job: process "
+                              + QByteArray::number(first.processId());
+    for (const QStringList &choice : {QStringList{}, QStringList{"--overwrite"}}) {
+        SimDrive second(DriveArgs());
+        const TCliResult cli = RunCli(
+            QStringList{"read", "--port", second.portPath(), "--dir", folder} + choice + RangeArgs(kRange), work_.path());
+        EXPECT_EQ(cli.exitCode, 2);
+        EXPECT_TRUE(cli.err.contains(holder)) << cli.err.toStdString();
+        EXPECT_TRUE(cli.err.contains("holds 01_0001.trk.lock")) << cli.err.toStdString();
+        EXPECT_TRUE(second.received().isEmpty());
+    }
+
+    first.kill();
+    FinishCli(first);
+    ASSERT_TRUE(QFile::exists(QDir(folder).filePath("01_0001.trk.lock"))) << "a killed job leaves its lock";
+    SimDrive drive(DriveArgs());
+    const TCliResult cli = RunCli(
+        QStringList{"read", "--port", drive.portPath(), "--dir", folder, "--overwrite"} + RangeArgs(kRange), work_.path());
+    EXPECT_EQ(cli.exitCode, 0) << cli.err.toStdString();
+    EXPECT_EQ(ReadFile(QDir(folder).filePath("01_0002.trk")), Sectors(2, 1, 0, kSectors));
+    EXPECT_EQ(QDir(folder).entryList({"*.lock"}, QDir::Files), QStringList{}) << "the job's locks go with it";
+}
+
 // A write is confirmed by --yes alone: without it the window's question is printed and nothing
 // goes out; with it the drive gets what the window sends and its image ends the same.
 TEST_F(Cli, WriteWithYesEqualsTheWindowsWriteAndWithoutItSendsNothing)
