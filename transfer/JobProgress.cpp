@@ -52,8 +52,12 @@ std::string JobProgressText(bool write, std::int64_t done, std::int64_t planned,
 {
     planned = std::max<std::int64_t>(planned, 1);
     done = std::clamp<std::int64_t>(done, 0, planned);
-    std::string text = std::string(write ? "Write " : "Read ") + GroupedNumber(done) + " of "
-                       + GroupedNumber(planned) + " sectors, " + std::to_string(done * 100 / planned) + " %";
+    std::string text = std::string(write ? "Write " : "Read ") + GroupedNumber(done) + " of " + GroupedNumber(planned)
+                       + " sectors";
+    // What the track files will take, so that a range typed too large shows from the start.
+    if (!write)
+        text += " (" + GroupedNumber(planned * 512) + " bytes)";
+    text += ", " + std::to_string(done * 100 / planned) + " %";
     if (done > 0 && done < planned)
         text += ", " + TimeLeft(elapsedMs * (planned - done) / done);
     return text;

@@ -177,7 +177,7 @@ TEST_F(Cli, ReadEqualsTheWindowsRead)
     EXPECT_TRUE(summary["error"].isNull());
     EXPECT_GE(summary["seconds"].toDouble(), 0.0);
     // Standard error is no terminal here: plain progress lines, the last one the job's end.
-    EXPECT_TRUE(cli.err.trimmed().split('\n').last().startsWith("Read 19 of 19 sectors, 100 %")) << cli.err.toStdString();
+    EXPECT_TRUE(cli.err.trimmed().split('\n').last().startsWith("Read 19 of 19 sectors (9,728 bytes), 100 %")) << cli.err.toStdString();
 }
 
 // What Start refuses, the program refuses with the window's words, exit status 2 and nothing

@@ -72,11 +72,12 @@ struct ProgressCase {
 TEST(JobProgress, SaysTheShareDoneAndTheTimeLeft)
 {
     const ProgressCase cases[] = {
-        {false, 4500, 10000, 589091, "Read 4,500 of 10,000 sectors, 45 %, 12 min left"},
-        {false, 0, 10000, 5000, "Read 0 of 10,000 sectors, 0 %"},
+        {false, 4500, 10000, 589091, "Read 4,500 of 10,000 sectors (5,120,000 bytes), 45 %, 12 min left"},
+        {false, 0, 10000, 5000, "Read 0 of 10,000 sectors (5,120,000 bytes), 0 %"},
         {true, 3, 6, 900, "Write 3 of 6 sectors, 50 %, 1 s left"},
         {true, 1, 2000000, 50, "Write 1 of 2,000,000 sectors, 0 %, 27 h 47 min left"},
-        {false, 16, 16, 1000, "Read 16 of 16 sectors, 100 %"},
+        {false, 16, 16, 1000, "Read 16 of 16 sectors (8,192 bytes), 100 %"},
+        {false, 0, 4294967296, 0, "Read 0 of 4,294,967,296 sectors (2,199,023,255,552 bytes), 0 %"},
     };
     for (const ProgressCase &c : cases)
         EXPECT_EQ(JobProgressText(c.write, c.done, c.planned, c.elapsedMs), c.text);

@@ -379,7 +379,7 @@ TEST_F(JobControl, TitleShowsTheConnectionAndTheJobsProgress)
     StartJob(*window, 0);
     ASSERT_TRUE(WaitUntil([&] { return window->JobNow().SectorsStored >= 3; }));
     Pump(60);
-    const QRegularExpression progress(QStringLiteral("^Korvane \u2014 Read [3-7] of 8 sectors, [3-8]\\d %, \\d+ s left$"));
+    const QRegularExpression progress(QStringLiteral("^Korvane \u2014 Read [3-7] of 8 sectors \\(4,096 bytes\\), [3-8]\\d %, \\d+ s left$"));
     EXPECT_TRUE(progress.match(window->windowTitle()).hasMatch()) << window->windowTitle().toStdString();
     ASSERT_TRUE(WaitUntil([&] { return !answerer.boxes.empty(); }));
     Pump(50);
