@@ -43,9 +43,17 @@ void TLogDecoder::Append(std::string_view bytes, QString &text)
             continue;
         }
         afterCarriageReturn_ = byte == '\r';
-        if (byte == '\r' || byte == '\n')
+        if (byte == '\r' || byte == '\n') {
             text += QLatin1Char('\n');
-        else if (byte == '\t')
+            column_ = 0;
+            continue;
+        }
+        if (column_ == kMaxLineBytes) {
+            text += QLatin1Char('\n');
+            column_ = 0;
+        }
+        ++column_;
+        if (byte == '\t')
             text += QLatin1Char('\t');
         else
             text += QChar(kCp437[byte]);

@@ -571,6 +571,31 @@ TEST_F(Cli, ALostPortIsOpenedAgainAndTheReadGoesOn)
             << "track " << track;
 }
 
+// A drive that talks on without a line end is printed as it comes, in pieces of 64 KiB, rather
+// than held whole until a line end that may never come.
+TEST_F(Cli, ALineWithoutEndIsPrintedInPiecesOf64KiB)
+{
+    constexpr int kFlood = 200000, kPiece = 64 * 1024;
+    const QString path = work_.filePath("flood.txt");
+    WriteFile(path, "flood\n");
+    SimDrive drive(DriveArgs({"--flood", QString::number(kFlood), "--flood-one-line"}));
+    const TCliResult cli = RunCli({"send", "--port", drive.portPath(), "--script", path}, work_.path());
+    EXPECT_EQ(cli.exitCode, 0) << cli.err.toStdString();
+    const QList<QByteArray> lines = cli.out.split('\n');
+    const qsizetype first = lines.indexOf("flood") + 1;
+    ASSERT_GT(first, 0) << cli.out.left(200).toStdString();
+    QByteArray text;
+    qsizetype at = first;
+    for (; at < lines.size() && lines[at].size() == kPiece; ++at)
+        text += lines[at];
+    ASSERT_LT(at, lines.size());
+    text += lines[at];
+    EXPECT_EQ(at - first, kFlood / kPiece) << "whole pieces, then the rest";
+    EXPECT_EQ(text.size(), kFlood);
+    EXPECT_TRUE(text.startsWith("LOG 00000000: ")) << text.left(40).toStdString();
+    EXPECT_EQ(text.count("LOG "), (kFlood + 60) / 61) << "nothing lost or doubled at a piece's edge";
+}
+
 // Lines sent as the window's Run Script sends a file's: the same bytes to the drive, the same
 // answers printed, and a refused line stops it with the window's words and status 2, unless it
 // begins with '-'.

@@ -139,8 +139,14 @@ void DriveConsole::command(std::string_view line, std::string &out)
 {
     if (line.empty())
         return;
-    if (m_floodBytes > 0 && line == "flood")
-        return appendConsoleText(out, m_floodBytes, m_eol);
+    if (m_floodBytes > 0 && line == "flood") {
+        if (!m_floodOneLine)
+            return appendConsoleText(out, m_floodBytes, m_eol);
+        // One line of all of it; the prompt comes on a line of its own after it.
+        appendConsoleText(out, m_floodBytes, {});
+        out += m_eol;
+        return;
+    }
     if (line == "help") {
         out += consoleHelp(m_eol);
         return;

@@ -26,7 +26,11 @@ public:
 
     // With bytes > 0 the command "flood" answers that many bytes of console
     // text before its prompt; 0 (the default) leaves it an unknown command.
-    void setFloodBytes(std::uint64_t bytes) { m_floodBytes = bytes; }
+    void setFloodBytes(std::uint64_t bytes, bool oneLine = false)
+    {
+        m_floodBytes = bytes;
+        m_floodOneLine = oneLine;
+    }
 
     bool inDataMode() const { return m_dataMode; }
     // How much later than others the answer just made is to go out; then 0 again.
@@ -62,6 +66,7 @@ private:
     bool m_shortFill = false;
     std::uint64_t m_dumps = 0;
     std::uint64_t m_floodBytes = 0;
+    bool m_floodOneLine = false;
     // Reads still to fail, by sector (kAlwaysFails: every one).
     std::map<SectorAddress, std::uint64_t> m_readFailures;
     std::uint32_t m_answerDelayMs = 0;

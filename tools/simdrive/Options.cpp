@@ -136,6 +136,7 @@ const char *usageText()
            "  --turnaround-log FILE           per answer, \"<kind> <ns>\" from its prompt written to the\n"
            "                                  program's next bytes read (kind L line, F lone LF, Z Ctrl-Z)\n"
            "  --flood N                       the command \"flood\" answers N bytes of console text\n"
+           "  --flood-one-line                ... as one line, ended only before the prompt\n"
            "  --trace                         log items and answers to stderr\n"
            "Prints the pseudo-terminal's path on the first stdout line; exits 0 on SIGTERM/SIGINT.\n";
 }
@@ -183,6 +184,8 @@ std::optional<Options> parseOptions(int argc, char **argv, std::string &error, b
             o.splitAtGt = true;
         } else if (name == "--char-column") {
             o.faults.charColumn = true;
+        } else if (name == "--flood-one-line") {
+            o.floodOneLine = true;
         } else if (name == "--no-echo") {
             o.faults.noEcho = true;
         } else if (name == "--status-line") {

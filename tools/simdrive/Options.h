@@ -40,6 +40,7 @@ struct Options {
     std::string rxLogPath;
     std::string turnaroundLogPath;
     std::uint64_t floodBytes = 0;
+    bool floodOneLine = false; // the flood's text has no line ends
     bool trace = false;
 };
 

@@ -77,7 +77,7 @@ int main(int argc, char **argv)
     std::fflush(stdout);
 
     DriveConsole console(image.get(), options->crOnly, options->faults, options->seed);
-    console.setFloodBytes(options->floodBytes);
+    console.setFloodBytes(options->floodBytes, options->floodOneLine);
     Session session(*options, pty, console, rxLog,
                     options->turnaroundLogPath.empty() ? nullptr : &turnaround);
     const int code = session.run();
