@@ -4,6 +4,7 @@
 #include "cli/CliMain.h"
 
 #include "cli/CliArgs.h"
+#include "cli/CliPaths.h"
 #include "cli/CliConsole.h"
 #include "cli/CliProgress.h"
 #include "cli/CliRun.h"
@@ -12,6 +13,7 @@
 #include "link/LinkMessages.h"
 #include "link/PortList.h"
 #include "link/SerialLink.h"
+#include "transfer/VisibleText.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -24,9 +26,11 @@ namespace {
 
 constexpr int kError = 2;
 
+// The bytes as they are, a path that is not UTF-8 included, its control characters spelled out.
 void PrintError(const std::string &text)
 {
-    std::fprintf(stderr, "%s\n", WithFullStop(QString::fromStdString(text)).toUtf8().constData());
+    const bool stop = !text.empty() && static_cast<unsigned char>(text.back()) > '.';
+    std::fprintf(stderr, "%s%s\n", VisibleText(text).c_str(), stop ? "." : "");
 }
 
 int ListPorts()
@@ -58,7 +62,8 @@ int RunJob(const TCliArgs &args)
                                                      : SendSetup(args);
         ready = true;
     } catch (const ECliQuestion &question) {
-        std::fprintf(stderr, "%s\n\n%s\n", question.Question.c_str(), WithFullStop(question.what()).toUtf8().constData());
+        std::fprintf(stderr, "%s\n\n", VisibleText(question.Question).c_str());
+        PrintError(question.what());
         outcome.Error = WithFullStop(QString::fromUtf8(question.what())).toStdString();
     } catch (const std::exception &error) {
         PrintError(error.what());
@@ -87,15 +92,12 @@ int CliMain(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("korvane-cli"));
     PrepareConsole();
 
-    std::vector<std::string> words;
-    const QStringList arguments = QCoreApplication::arguments();
-    for (qsizetype i = 1; i < arguments.size(); ++i)
-        words.push_back(arguments[i].toStdString());
+    const std::vector<std::string> words = CommandLineWords(argc, argv);
     TCliArgs args;
     try {
         args = ParseCliArgs(words);
     } catch (const ECliUsage &error) {
-        std::fprintf(stderr, "korvane-cli: %s\n\n%s", error.what(), CliUsage().c_str());
+        std::fprintf(stderr, "korvane-cli: %s\n\n%s", VisibleText(error.what()).c_str(), CliUsage().c_str());
         return kError;
     }
     switch (args.Command) {

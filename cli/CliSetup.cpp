@@ -1,5 +1,7 @@
 #include "cli/CliSetup.h"
 
+#include "cli/CliPaths.h"
+
 #include "console/TrackFileLock.h"
 #include "transfer/CommandScript.h"
 #include "transfer/JobFiles.h"
@@ -7,8 +9,6 @@
 #include "transfer/TrackSurvey.h"
 #include "transfer/WriteQuestion.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <filesystem>
 #include <utility>
 
@@ -24,15 +24,17 @@ TCliSetup ReadSetup(const TCliArgs &args)
     setup.BytesText = "512";
     setup.Plan = PlanReadJob(CliFields(args), {args.Retries, args.SkipAfter});
     if (!args.Dir.empty()) {
-        const QString dir = QString::fromStdString(args.Dir);
+        const std::filesystem::path dir = ArgumentPath(args.Dir);
         // A mistyped folder must not have the range's files land elsewhere.
-        const QFileInfo info(dir);
-        if (info.exists() && !info.isDir())
+        std::error_code error;
+        const auto kind = std::filesystem::status(dir, error).type();
+        if (kind != std::filesystem::file_type::not_found && kind != std::filesystem::file_type::directory && !error)
             throw std::runtime_error("--dir " + args.Dir + " is a file, not a folder");
-        if (!info.isDir())
+        if (kind != std::filesystem::file_type::directory)
             throw std::runtime_error("The folder " + args.Dir + " does not exist");
-        if (!QDir::setCurrent(dir))
-            throw std::runtime_error("The folder " + args.Dir + " cannot be entered");
+        std::filesystem::current_path(dir, error);
+        if (error)
+            throw std::runtime_error("The folder " + args.Dir + " cannot be entered: " + error.message());
     }
     TTrackSurvey survey = SurveyTrackFiles(setup.Plan);
     CheckTrackFilesFree(survey);
@@ -58,11 +60,12 @@ TCliSetup WriteSetup(const TCliArgs &args)
     setup.Mode = JobModes::kWrite;
     setup.BytesText = args.Bytes;
     setup.Plan = PlanWriteJob(CliFields(args), {args.Verify, args.SkipSame});
-    const QString path = QFileInfo(QString::fromStdString(args.Source)).absoluteFilePath();
-    std::string data = LoadSourceFile(std::filesystem::path(path.toStdU16String()));
+    std::error_code ignored;
+    const std::filesystem::path path = std::filesystem::absolute(ArgumentPath(args.Source), ignored).lexically_normal();
+    std::string data = LoadSourceFile(path);
     CheckSourceData(setup.Plan, data.size());
     if (!args.Yes)
-        throw ECliQuestion(WriteQuestion(setup.Plan, QDir::toNativeSeparators(path).toStdString(), data.size(), false),
+        throw ECliQuestion(WriteQuestion(setup.Plan, ShownPath(path), data.size(), false),
                            "--yes writes it; nothing was sent");
     setup.Start = WriteJobStart(setup.Plan, std::move(data));
     return setup;
@@ -77,8 +80,8 @@ TCliSetup SendSetup(const TCliArgs &args)
             setup.Script.push_back({line, false, 0});
         return setup;
     }
-    const QString path = QFileInfo(QString::fromStdString(args.Script)).absoluteFilePath();
-    setup.ScriptFile = QDir::toNativeSeparators(path).toStdString();
-    setup.Script = LoadScript(std::filesystem::path(path.toStdU16String()), setup.ScriptFile);
+    setup.ScriptFile = ShownPath(ArgumentPath(args.Script));
+    std::error_code ignored;
+    setup.Script = LoadScript(std::filesystem::absolute(ArgumentPath(args.Script), ignored).lexically_normal(), setup.ScriptFile);
     return setup;
 }

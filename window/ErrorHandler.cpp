@@ -1,5 +1,7 @@
 #include "window/ErrorHandler.h"
 
+#include "transfer/VisibleText.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
@@ -7,7 +9,9 @@
 
 void ShowErrorBox(const QString &message)
 {
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), WithFullStop(message),
+    // A control character from outside (a path, a field, a drive's line) is spelled out.
+    const QString shown = QString::fromStdString(VisibleText(message.toStdString()));
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), WithFullStop(shown),
                     QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.exec();
