@@ -157,6 +157,14 @@ std::string NotAFile(const std::filesystem::path &path)
     }
 }
 
+std::string NotAMapsSize(const std::filesystem::path &path)
+{
+    constexpr std::uintmax_t kMostMapBytes = std::uintmax_t{1} << 30;
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    return !error && size > kMostMapBytes ? "is larger than 1 GiB, more than any track's map" : std::string();
+}
+
 std::string LoadSourceFile(const std::filesystem::path &path)
 {
     if (const std::string problem = NotAFile(path); !problem.empty())

@@ -85,6 +85,8 @@ TSectorMap ReadMap(const fs::path &path)
 {
     if (const std::string problem = NotAFile(path); !problem.empty())
         throw std::runtime_error("The sector map " + path.filename().string() + " " + problem);
+    if (const std::string problem = NotAMapsSize(path); !problem.empty())
+        throw std::runtime_error("The sector map " + path.filename().string() + " " + problem);
     std::ifstream in(path, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!in && !in.eof())

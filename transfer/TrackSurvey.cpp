@@ -43,7 +43,7 @@ void LookAt(TExistingTrack &file, const TRangeSpan &range, const fs::path &folde
         file.Problem = "no sector map";
         return;
     }
-    if (const std::string problem = NotAFile(mapName); !problem.empty()) {
+    if (std::string problem = NotAFile(mapName); !problem.empty() || !(problem = NotAMapsSize(mapName)).empty()) {
         file.Problem = "its sector map " + problem;
         return;
     }

@@ -59,6 +59,7 @@ TEST_F(RangeMapFolder, SpansWhatItsMapsReachOrNamesTheMapThatReachesTooFar)
         TMapLayout layout;
         std::vector<TBlockText> blocks;
         std::int64_t trackBytes; // the track file's length
+        std::uintmax_t mapBytes = 0; // the map file's length, zeros after the text; 0: the text's
     };
     struct Case {
         const char *name;
@@ -80,6 +81,9 @@ TEST_F(RangeMapFolder, SpansWhatItsMapsReachOrNamesTheMapThatReachesTooFar)
         {"the first track and the last there can be: 2^31 tracks",
          {{"01_0000.trk", {0, 1, 0}, {{2, '+'}}, 2 * 512}, {"01_7FFFFFFF.trk", {0x7FFFFFFF, 1, 0}, {{3, '-'}}, 0}},
          {0, 0x7FFFFFFF, 1, 0, 2}, 2, 3, {}},
+        {"a map file larger than any track's map, not read",
+         {{"01_0001.trk", {1, 1, 0}, {{6, '+'}}, 6 * 512, (std::uintmax_t{1} << 30) + 1}},
+         {}, 0, 0, "The sector map 01_0001.trk.map is larger than 1 GiB, more than any track's map"},
         {"good past the end of its track file",
          {{"01_0001.trk", {1, 1, 0}, {{6, '+'}}, 2 * 512 + 100}},
          {1, 1, 1, 0, 5}, 2, 0, {}},
@@ -92,6 +96,8 @@ TEST_F(RangeMapFolder, SpansWhatItsMapsReachOrNamesTheMapThatReachesTooFar)
             std::ofstream(Path(MapFileName(map.name)), std::ios::binary) << MapText(map.layout, map.blocks);
             std::ofstream(Path(map.name), std::ios::binary);
             fs::resize_file(Path(map.name), static_cast<std::uintmax_t>(map.trackBytes));
+            if (map.mapBytes > 0)
+                fs::resize_file(Path(MapFileName(map.name)), map.mapBytes);
         }
         try {
             const TRangeMap picture = RangeMapFromFolder(Path(c.maps.front().name));
