@@ -58,6 +58,9 @@ std::string NotAMapsSize(const std::filesystem::path &path);
 
 // Every byte of the file. Raises std::runtime_error naming the file and the reason.
 std::string LoadSourceFile(const std::filesystem::path &path);
+// Every byte of a file, read in large pieces (a map of a million blocks is 26 MB); false when it
+// cannot be opened or read.
+bool ReadWholeFile(const std::filesystem::path &path, std::string &bytes);
 
 // Replaces the file with the text as one step: the text goes to a temporary file beside it
 // ("<name>.tmp"), and the temporary file is renamed over the old one, so that whenever the

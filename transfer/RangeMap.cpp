@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <vector>
 
@@ -87,9 +85,8 @@ TSectorMap ReadMap(const fs::path &path)
         throw std::runtime_error("The sector map " + path.filename().string() + " " + problem);
     if (const std::string problem = NotAMapsSize(path); !problem.empty())
         throw std::runtime_error("The sector map " + path.filename().string() + " " + problem);
-    std::ifstream in(path, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in && !in.eof())
+    std::string text;
+    if (!ReadWholeFile(path, text))
         throw std::runtime_error("The sector map " + path.filename().string() + " cannot be read");
     try {
         return TSectorMap::Parse(text);

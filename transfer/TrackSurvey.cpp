@@ -6,8 +6,6 @@
 #include "transfer/TrackOutput.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 
 namespace {
@@ -47,9 +45,8 @@ void LookAt(TExistingTrack &file, const TRangeSpan &range, const fs::path &folde
         file.Problem = "its sector map " + problem;
         return;
     }
-    std::ifstream in(mapName, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) {
+    std::string text;
+    if (!ReadWholeFile(mapName, text)) {
         file.Problem = "its sector map cannot be read";
         return;
     }
