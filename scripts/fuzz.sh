@@ -19,11 +19,15 @@ if [ "$seconds" -eq 0 ]; then
 else
   limit=(-max_total_time="$seconds")
 fi
-targets=(fuzz_codec fuzz_receive_read fuzz_drive_image)
+targets=(fuzz_codec fuzz_receive_read fuzz_drive_image fuzz_maps)
 # The longest input each target gets: the codec wants a sector's dump with room to spare, the
 # receive target a few sectors' worth of answers, the drive image target a choice for each item
-# of a few passes over a few tracks and a size for each chunk.
-declare -A max_len=([fuzz_codec]=4096 [fuzz_receive_read]=8192 [fuzz_drive_image]=4096)
+# of a few passes over a few tracks and a size for each chunk, the maps target a map of a
+# thousand blocks or a folder of a few files.
+declare -A max_len=([fuzz_codec]=4096 [fuzz_receive_read]=8192 [fuzz_drive_image]=4096 [fuzz_maps]=4096)
+# The longest an input may take, in seconds, where it is less than the 10 the others get: reading
+# a folder's maps must never wait.
+declare -A timeout=([fuzz_maps]=1)
 
 cmake --preset fuzz >/dev/null
 # Named here: the build preset's own list of targets need not hold every one.
@@ -37,7 +41,7 @@ for target in "${targets[@]}"; do
   artifacts=$root/build/fuzz/artifacts/$target
   mkdir -p "$work" "$artifacts"
   build/fuzz/tests/fuzz/$target "${limit[@]}" -max_len="${max_len[$target]}" \
-    -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/" \
+    -timeout="${timeout[$target]:-10}" -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/" \
     "$work" "$root/tests/fuzz/corpus/$target" >"build/fuzz/$target.log" 2>&1 &
   pids+=($!)
 done

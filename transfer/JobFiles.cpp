@@ -170,6 +170,36 @@ std::string NotAFile(const std::filesystem::path &path)
     }
 }
 
+std::string NotAMapsSize(const std::filesystem::path &path)
+{
+    constexpr std::uintmax_t kMostMapBytes = std::uintmax_t{1} << 30;
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    return !error && size > kMostMapBytes ? "is larger than 1 GiB, more than any track's map" : std::string();
+}
+
+bool ReadWholeFile(const std::filesystem::path &path, std::string &bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    bytes.clear();
+    if (!in)
+        return false;
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    // The size is a guess: the file may change while it is read.
+    bytes.resize(error ? 0 : static_cast<std::size_t>(size));
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    if (in.bad())
+        return false;
+    if (in) {
+        char chunk[65536];
+        while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
+            bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+    }
+    return !in.bad();
+}
+
 std::string LoadSourceFile(const std::filesystem::path &path)
 {
     if (const std::string problem = NotAFile(path); !problem.empty())

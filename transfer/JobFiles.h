@@ -57,9 +57,16 @@ std::string MapFileName(const std::string &trackFileName);
 // file"; a FIFO would hold the open until another program writes to it); empty for a regular
 // file, and for one that is not there or cannot be looked at, whose open says why.
 std::string NotAFile(const std::filesystem::path &path);
+// What is wrong with reading path whole as a sector map: a file larger than 1 GiB, more than any
+// track's map takes (a million blocks are 26 MB), is none, and reading it would hold up the
+// program for minutes. Empty for one of a map's size, or one whose size cannot be looked at.
+std::string NotAMapsSize(const std::filesystem::path &path);
 
 // Every byte of the file. Raises std::runtime_error naming the file and the reason.
 std::string LoadSourceFile(const std::filesystem::path &path);
+// Every byte of a file, read in large pieces (a map of a million blocks is 26 MB); false when it
+// cannot be opened or read.
+bool ReadWholeFile(const std::filesystem::path &path, std::string &bytes);
 
 // Replaces the file with the text as one step: the text goes to a temporary file beside it
 // ("<name>.tmp"), and the temporary file is renamed over the old one, so that whenever the

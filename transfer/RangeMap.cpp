@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <vector>
 
@@ -36,32 +34,37 @@ char TRangeMap::Status(std::int32_t track, std::int32_t sector) const
 
 void TRangeMap::Set(std::int32_t track, std::int32_t sector, char status)
 {
-    if (!span_.Holds(track, sector))
+    SetRun(track, sector, std::int64_t{sector} + 1, status);
+}
+
+void TRangeMap::SetRun(std::int32_t track, std::int64_t from, std::int64_t to, char status)
+{
+    if (track < span_.FirstTrack || track > span_.LastTrack)
         return;
     const std::int32_t first = span_.FirstSectorOf(track);
+    from = std::max<std::int64_t>(from, first);
+    to = std::min<std::int64_t>(to, std::int64_t{span_.EndSector} + 1);
+    if (from >= to)
+        return;
     auto it = tracks_.find(track);
     if (it == tracks_.end())
         it = tracks_.emplace(track, TSectorMap({track, span_.Head, first}, std::int64_t{span_.EndSector} - first + 1)).first;
-    const std::int64_t index = std::int64_t{sector} - first;
-    const char before = it->second.Status(index);
-    if (before == status)
-        return;
-    good_ += (status == TSectorMap::kGood) - (before == TSectorMap::kGood);
-    bad_ += (status == TSectorMap::kBad) - (before == TSectorMap::kBad);
-    it->second.Set(index, status);
+    TSectorMap &map = it->second;
+    const std::int64_t sectors = to - from;
+    good_ += (status == TSectorMap::kGood ? sectors : 0) - map.Count(TSectorMap::kGood, from - first, to - first);
+    bad_ += (status == TSectorMap::kBad ? sectors : 0) - map.Count(TSectorMap::kBad, from - first, to - first);
+    map.SetRange(from - first, to - first, status);
 }
 
+// A block at a time: a map of a million blocks is a million changes, not one a sector.
 void TRangeMap::Take(const TSectorMap &map)
 {
     const TMapLayout &layout = map.Layout();
     if (layout.Head != span_.Head)
         return;
-    for (std::int64_t index = 0; index < map.Sectors(); ++index) {
-        const std::int64_t sector = layout.FirstSector + index;
-        if (sector > span_.EndSector)
-            break;
-        Set(layout.Track, static_cast<std::int32_t>(sector), map.Status(index));
-    }
+    map.VisitBlocks(0, map.Sectors(), [&](std::int64_t first, std::int64_t end, char status) {
+        SetRun(layout.Track, layout.FirstSector + first, layout.FirstSector + end, status);
+    });
 }
 
 namespace {
@@ -80,9 +83,10 @@ TSectorMap ReadMap(const fs::path &path)
 {
     if (const std::string problem = NotAFile(path); !problem.empty())
         throw std::runtime_error("The sector map " + path.filename().string() + " " + problem);
-    std::ifstream in(path, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in && !in.eof())
+    if (const std::string problem = NotAMapsSize(path); !problem.empty())
+        throw std::runtime_error("The sector map " + path.filename().string() + " " + problem);
+    std::string text;
+    if (!ReadWholeFile(path, text))
         throw std::runtime_error("The sector map " + path.filename().string() + " cannot be read");
     try {
         return TSectorMap::Parse(text);
@@ -121,13 +125,16 @@ TRangeMap RangeMapFromFolder(const std::string &pickedPath)
         const TSectorMap map = ReadMap(entry.path());
         if (map.Layout().Track != track || map.Layout().Head != head)
             continue;
-        const auto end = static_cast<std::int32_t>(map.Layout().FirstSector + map.Sectors() - 1);
+        // A map's blocks may say anything; a track's sectors stop at 7FFFFFFF.
+        const std::int64_t end = std::int64_t{map.Layout().FirstSector} + map.Sectors() - 1;
+        if (end > INT32_MAX)
+            throw std::runtime_error("The sector map " + name + " reaches past sector 7FFFFFFF, the last a track can have");
         if (!any || track < span.FirstTrack) {
             span.FirstTrack = track;
             span.FirstSector = map.Layout().FirstSector;
         }
         span.LastTrack = any ? std::max(span.LastTrack, track) : track;
-        span.EndSector = any ? std::max(span.EndSector, end) : end;
+        span.EndSector = static_cast<std::int32_t>(any ? std::max<std::int64_t>(span.EndSector, end) : end);
         any = true;
     }
     if (error)

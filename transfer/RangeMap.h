@@ -14,7 +14,7 @@
 struct TRangeSpan {
     std::int32_t FirstTrack = 0, LastTrack = -1, Head = 0, FirstSector = 0, EndSector = 0;
     bool operator==(const TRangeSpan &) const = default;
-    std::int32_t Tracks() const { return LastTrack >= FirstTrack ? LastTrack - FirstTrack + 1 : 0; }
+    std::int64_t Tracks() const { return LastTrack >= FirstTrack ? std::int64_t{LastTrack} - FirstTrack + 1 : 0; }
     std::int32_t FirstSectorOf(std::int32_t track) const { return track == FirstTrack ? FirstSector : 0; }
     bool Holds(std::int32_t track, std::int32_t sector) const;
     std::int64_t Sectors() const;
@@ -44,6 +44,9 @@ public:
     std::int64_t Untried() const { return span_.Sectors() - good_ - bad_; }
 
 private:
+    // Sectors [from, to) of a track, within the range.
+    void SetRun(std::int32_t track, std::int64_t from, std::int64_t to, char status);
+
     TRangeSpan span_;
     std::map<std::int32_t, TSectorMap> tracks_; // indexed from the track's first sector in the range
     std::int64_t good_ = 0, bad_ = 0;
@@ -52,5 +55,5 @@ private:
 // The maps in the folder of a picked track file or map: every track of that file's head with a
 // map there, from the lowest to the highest, each sector as far as the longest map reaches.
 // Raises std::runtime_error, naming the file, when the pick is no track file or map of this
-// program's naming, or its map cannot be read.
+// program's naming, or its map cannot be read or reaches past sector 7FFFFFFF.
 TRangeMap RangeMapFromFolder(const std::string &pickedPath);

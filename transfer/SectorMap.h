@@ -4,6 +4,7 @@
 // bytes in the file), '?' not read yet. Positions and sizes are bytes of the track file.
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -37,6 +38,8 @@ public:
     char Status(std::int64_t index) const;
     // Sets one sector's status, merging it with neighbours of the same status.
     void Set(std::int64_t index, char status);
+    // The same for sectors [from, to), the map grown to reach to.
+    void SetRange(std::int64_t from, std::int64_t to, char status);
     // Grows the map to cover sectors sectors; the new ones are untried.
     void Extend(std::int64_t sectors);
     // Every good sector from index on becomes untried: the track file ends before it.
@@ -45,6 +48,10 @@ public:
     std::int64_t Count(char status, std::int64_t from, std::int64_t to) const;
     // The first sector from index on that is not good (Sectors() or beyond when none is).
     std::int64_t NextNotGood(std::int64_t index) const;
+    // Each block that reaches into [from, to), cut to it, in order: its first sector, the sector
+    // after its last, and its status.
+    void VisitBlocks(std::int64_t from, std::int64_t to,
+                     const std::function<void(std::int64_t first, std::int64_t end, char status)> &visit) const;
 
     // The mapfile text: comment lines naming the track file and its layout, the status line
     // with all three fields, then one line a block, every number in hexadecimal with 0x.
@@ -55,13 +62,31 @@ public:
     static TSectorMap Parse(std::string_view text);
 
 private:
-    struct TBlock {
-        std::int64_t Pos = 0, Size = 0; // in sectors
-        char Status = kUntried;
+    // A block is its first sector and its status in one word, the sector above the status's
+    // byte; it ends where the next one starts, the last at sectors_. Neighbours differ in status.
+    // The words lie in chunks of a few hundred, in order, so that a change moves only the words
+    // of one chunk and a lookup is two binary searches: a map of a million blocks costs what a
+    // small one does for each sector set.
+    using TChunk = std::vector<std::uint64_t>;
+    struct TPlace {
+        std::size_t Chunk = 0, Word = 0;
     };
-    std::size_t BlockAt(std::int64_t index) const;
-    void Merge();
+    static std::uint64_t Word(std::int64_t first, char status);
+    static std::int64_t FirstOf(std::uint64_t word) { return static_cast<std::int64_t>(word >> 8); }
+    static char StatusOf(std::uint64_t word) { return static_cast<char>(word & 0xFF); }
+    // The block holding a sector of the map.
+    TPlace BlockAt(std::int64_t index) const;
+    std::int64_t EndOf(TPlace place) const;
+    bool Next(TPlace &place) const;
+    // The chunk a block starting at first belongs in.
+    std::size_t ChunkFor(std::int64_t first) const;
+    void InsertBlock(std::int64_t first, char status);
+    // Removes the blocks starting in [from, to].
+    void EraseBlocks(std::int64_t from, std::int64_t to);
+    // Appends a block after the last one, as reading a map does.
+    void Append(std::int64_t first, char status);
 
     TMapLayout layout_;
-    std::vector<TBlock> blocks_;
+    std::vector<TChunk> chunks_;
+    std::int64_t sectors_ = 0;
 };

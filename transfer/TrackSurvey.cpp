@@ -6,8 +6,6 @@
 #include "transfer/TrackOutput.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 
 namespace {
@@ -43,13 +41,12 @@ void LookAt(TExistingTrack &file, const TRangeSpan &range, const fs::path &folde
         file.Problem = "no sector map";
         return;
     }
-    if (const std::string problem = NotAFile(mapName); !problem.empty()) {
+    if (std::string problem = NotAFile(mapName); !problem.empty() || !(problem = NotAMapsSize(mapName)).empty()) {
         file.Problem = "its sector map " + problem;
         return;
     }
-    std::ifstream in(mapName, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) {
+    std::string text;
+    if (!ReadWholeFile(mapName, text)) {
         file.Problem = "its sector map cannot be read";
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "transfer/JobFiles.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -24,6 +25,10 @@ constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max();
 // A map is replaced at most this often while sectors stream in: a replace costs far more than
 // a sector's bytes, and the map may lag the file, never lead it.
 constexpr std::chrono::milliseconds kCommitInterval {250};
+// ... and no sooner than this many times the last replace's own cost after it: a map of a
+// million blocks takes a good part of a second to write out whole, and the job must not spend
+// most of its time on that.
+constexpr int kCommitSpacing = 4;
 
 std::atomic<bool> durableCommits {true};
 
@@ -117,6 +122,7 @@ struct TTrackWriter::TShared {
         bool Close = false;         // the writer has left the track
         bool Durable = true;
         std::uint64_t UpTo = 0;     // every item up to this one is then committed; 0: none
+        std::chrono::steady_clock::duration Made {}; // what making the map's text took
     };
 
     TShared() { thread_ = std::thread([this] { Run(); }); }
@@ -175,6 +181,8 @@ private:
     bool mapDirty_ = false;      // the map differs from the one last handed to a commit
     std::int64_t stored_ = 0;    // sectors of the track stored
     std::chrono::steady_clock::time_point lastCommit_; // when a commit was last asked for
+    // What the last map written cost, its text made and written: the commit thread's.
+    std::atomic<std::chrono::steady_clock::rep> lastCommitCost_{0};
     std::uint64_t requested_ = 0; // the item up to which commits have been asked for
 
     // Under mutex_: commits asked for and not yet taken by the commit thread, how many were
@@ -208,7 +216,9 @@ void TTrackWriter::TShared::Run()
             continue;
         }
         if (requested_ != applied_.load()) {
-            const auto due = lastCommit_ + kCommitInterval;
+            const std::chrono::steady_clock::duration cost(lastCommitCost_.load());
+            const auto due = lastCommit_ + std::max<std::chrono::steady_clock::duration>(kCommitInterval,
+                                                                                        kCommitSpacing * cost);
             if (mapDirty_ && !commitWanted_ && !quit_ && std::chrono::steady_clock::now() < due) {
                 wake_.wait_until(lock, due);
                 continue;
@@ -307,8 +317,11 @@ std::uint64_t TTrackWriter::TShared::RequestCommit(bool close, std::uint64_t upT
 {
     TCommit commit;
     commit.Track = close ? std::move(track_) : track_;
-    if (commit.Track && mapDirty_)
+    if (commit.Track && mapDirty_) {
+        const auto start = std::chrono::steady_clock::now();
         commit.Map = map_.Format(commit.Track->Name);
+        commit.Made = std::chrono::steady_clock::now() - start;
+    }
     mapDirty_ = false;
     commit.Stored = stored_;
     commit.Close = close;
@@ -368,6 +381,7 @@ void TTrackWriter::TShared::Commit(TCommit &commit, bool mapTakenLater)
         return;
     TTrack &track = *commit.Track;
     if (!commit.Map.empty() && !mapTakenLater) {
+        const auto start = std::chrono::steady_clock::now();
         Attempt([&] {
             if (commit.Durable) {
                 track.File.SyncData();
@@ -380,6 +394,7 @@ void TTrackWriter::TShared::Commit(TCommit &commit, bool mapTakenLater)
             std::lock_guard lock(mutex_);
             committedSectors_ += commit.Stored - std::exchange(track.Committed, commit.Stored);
         });
+        lastCommitCost_.store((commit.Made + (std::chrono::steady_clock::now() - start)).count());
     }
     if (commit.Close)
         Attempt([&] { track.File.Close(); }); // what no commit took is lost for good

@@ -110,6 +110,16 @@ TEST_F(TrackSurvey, NamesWhatStandsAgainstResuming)
     EXPECT_EQ(job.JobMode, 0);
 }
 
+TEST_F(TrackSurvey, AMapLargerThanAnyTracksIsNotRead)
+{
+    // Unwritten, so the disk holds none of it; read whole, it would hold Start up for minutes.
+    TrackFile("01_0001.trk", 3, {1, 1, 5}, "+-?");
+    fs::resize_file(MapFileName("01_0001.trk"), std::uintmax_t{5} << 30);
+    const TTrackSurvey survey = SurveyTrackFiles(PlanRead(kRange));
+    ASSERT_EQ(survey.Files.size(), 1u);
+    EXPECT_EQ(survey.Files[0].Problem, "its sector map is larger than 1 GiB, more than any track's map");
+}
+
 TEST_F(TrackSurvey, LooksAtTheFolderOnceHoweverManyTracksTheRangeSpans)
 {
     // 2^31 - 1 tracks of one sector: a look per track would never end.

@@ -4,6 +4,7 @@
 
 #include "Process.h"
 #include "ReferenceJobs.h"
+#include "ResumeFiles.h"
 #include "Results.h"
 #include "Usage.h"
 #include "Workload.h"
@@ -34,13 +35,15 @@ struct TPlan {
     int damagedSectors = 0, failedReadMs = 0;
     // A write at 1 ms adapter latency whose source already matches the drive but for a few sectors.
     int matchSectors = 0, differing = 0;
+    // A resume of a range of 32 sectors whose track file's map goes on with this many blocks.
+    std::int64_t resumeBlocks = 0;
 };
 
 TPlan PlanOf(bool quick)
 {
     if (quick)
-        return {25, 2, 2'000'000, {1'000, 10'000, 100'000}, 300, 1, 32, 50, 6, 200, 4, 1};
-    return {625, 125, 20'000'000, {10'000, 100'000, 1'000'000}, 2'000, 2, 200, 200, 30, 2'000, 32, 3};
+        return {25, 2, 2'000'000, {1'000, 10'000, 100'000}, 300, 1, 32, 50, 6, 200, 4, 1, 100'000};
+    return {625, 125, 20'000'000, {10'000, 100'000, 1'000'000}, 2'000, 2, 200, 200, 30, 2'000, 32, 3, 1'000'000};
 }
 
 void Progress(const std::string &text)
@@ -67,6 +70,8 @@ public:
     TJobRun DamagedRead(const TPlan &plan, int skipAfter);
     // The mostly matching write at 1 ms latency, with Write Options as given.
     TJobRun MatchingWrite(const TPlan &plan, bool verify, bool skipSame);
+    // A read of kResumeSectors that resumes a track file whose map goes on with mapBlocks blocks.
+    TJobRun Resume(std::int64_t mapBlocks);
     std::vector<TLogPoint> Log(const TPlan &plan, std::string &error);
 
 private:
@@ -317,6 +322,38 @@ TJobRun TBench::MatchingWrite(const TPlan &plan, bool verify, bool skipSame)
     return run;
 }
 
+TJobRun TBench::Resume(std::int64_t mapBlocks)
+{
+    Progress("program read job, " + std::to_string(kResumeSectors) + " sectors, resuming a track file whose map "
+             + (mapBlocks > 0 ? "goes on with " + std::to_string(mapBlocks) + " blocks" : std::string("is fresh")));
+    TJobRun run;
+    run.sectors = kResumeSectors;
+    run.mapBlocks = mapBlocks;
+    run.resumed = true;
+    run.probeNs = CpuProbeNs();
+    const std::string runDir = RunDir("program-resume-" + std::to_string(mapBlocks));
+    const TJobRange range = RangeOf(kResumeSectors);
+    run.error = WriteResumeFiles(runDir, range, mapBlocks);
+    TProcess drive;
+    std::string port;
+    if (!run.error.empty() || !StartDrive(drive, runDir, true, {}, port, run.error))
+        return run;
+    const auto values = RunChild({"read", "--port", port, "--sectors", std::to_string(kResumeSectors), "--dir",
+                                  runDir, "--resume"},
+                                 600s, run.error);
+    if (run.error.empty() && values.count("box") && values.at("box") != "Good read")
+        run.error = "the job ended with the box \"" + values.at("box") + "\"";
+    run.seconds = Number(values, "seconds");
+    run.cpuSeconds = Number(values, "cpu_seconds");
+    run.rssStart = std::int64_t(Number(values, "rss_start"));
+    run.rssPeak = std::int64_t(Number(values, "rss_peak"));
+    if (drive.Stop() != 0 && run.error.empty())
+        run.error = "korvane-simdrive did not stop cleanly (see " + runDir + "/drive.err)";
+    if (run.error.empty())
+        run.error = CheckResumedTrack(runDir, runDir + "/disk.img", range);
+    return run;
+}
+
 TJobRun TBench::ReferenceJob(bool write, int sectors)
 {
     const char *kind = write ? "write" : "read";
@@ -453,7 +490,11 @@ int RunBench(const TBenchOptions &options)
     const TPlan plan = PlanOf(options.quick);
     TBench bench(options, dir);
     results.latencyOnly = options.latencyOnly;
-    if (options.latencyOnly) {
+    results.resumeOnly = options.resumeOnly;
+    if (options.resumeOnly) {
+        results.resumeFresh = bench.Resume(0);
+        results.resumeHuge = bench.Resume(plan.resumeBlocks);
+    } else if (options.latencyOnly) {
         // The program's own share, beside the latency rows, from the smallest write job.
         results.programWrite.push_back(bench.ProgramJob(true, plan.writeBase));
         results.referenceWrite = bench.ReferenceJob(true, plan.writeBase);
@@ -477,11 +518,15 @@ int RunBench(const TBenchOptions &options)
         results.matchingPlain = bench.MatchingWrite(plan, false, false);
         results.matchingSkip = bench.MatchingWrite(plan, false, true);
         results.matchingVerify = bench.MatchingWrite(plan, true, false);
+        // One right after the other, as alike as a run allows.
+        results.resumeFresh = bench.Resume(0);
+        results.resumeHuge = bench.Resume(plan.resumeBlocks);
     }
     // Mostly waiting on the held answers: the CPU is nearly idle meanwhile.
     for (const int latencyMs : kLatenciesMs)
-        results.latencyWrite.push_back(bench.ProgramJob(true, plan.latencySectors, latencyMs));
-    if (!options.latencyOnly) {
+        if (!options.resumeOnly)
+            results.latencyWrite.push_back(bench.ProgramJob(true, plan.latencySectors, latencyMs));
+    if (!options.latencyOnly && !options.resumeOnly) {
         results.idle = bench.Idle(plan.floodBytes);
         results.log = bench.Log(plan, results.logError);
     }

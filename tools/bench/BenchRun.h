@@ -13,6 +13,7 @@ struct TBenchOptions {
     bool spread = false;   // leave the processes to the scheduler instead of one CPU
     bool kernelWorkers = false; // keep the kernel's unbound workers on that CPU too (root)
     bool latencyOnly = false; // only the write job at an adapter's latency, and the figures beside it
+    bool resumeOnly = false;  // only the short read resumed over a huge map and over a fresh one
 };
 
 // 0: every run completed and every target holds; 1: a target missed; 2: a run failed.

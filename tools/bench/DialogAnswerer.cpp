@@ -23,9 +23,10 @@ bool TDialogAnswerer::eventFilter(QObject *watched, QEvent *event)
         return false;
     // Closed from the dialog's own event loop, once exec() runs it.
     if (auto *box = qobject_cast<QMessageBox *>(watched)) {
-        // The question before a write is answered "&Write": the benchmark writes what it set up.
+        // The question before a write is answered "&Write": the benchmark writes what it set up;
+        // the one about existing track files "Resume" when that is what the phase measures.
         for (QAbstractButton *button : box->buttons())
-            if (button->text() == QLatin1String("&Write")) {
+            if (button->text() == QLatin1String("&Write") || (resume && button->text() == QLatin1String("Resume"))) {
                 QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
                 return false;
             }

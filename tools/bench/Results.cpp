@@ -209,6 +209,19 @@ void MatchingWriteRows(const TResults &r, TTable &table)
               "(figure)", verifyError.empty() ? "" : table.Of(true, verifyError));
 }
 
+// A short read resumed over a track file whose map is huge, against the same over a fresh map:
+// what the map's size costs a job that reads next to nothing.
+void ResumeRow(const TResults &r, TTable &table)
+{
+    const TJobRun &huge = r.resumeHuge, &fresh = r.resumeFresh;
+    const std::string error = !huge.error.empty() ? huge.error : fresh.error;
+    const double ratio = fresh.seconds > 0 ? huge.seconds / fresh.seconds : 0;
+    table.Row(Format("resume, %lldk-block map", static_cast<long long>(huge.mapBlocks / 1000)),
+              Format("s, %d sectors", huge.sectors), Format("huge map %.3f", huge.seconds),
+              Format("fresh %.3f", fresh.seconds), Format("%.3f", ratio), "huge/fresh <= 2",
+              table.Of(ratio <= 2.0, error));
+}
+
 void Details(const TResults &r)
 {
     std::printf("\nDetails\n");
@@ -218,7 +231,9 @@ void Details(const TResults &r)
         const std::string held = run.latencyMs > 0    ? Format(" at %d ms latency", run.latencyMs)
                                  : !run.window.empty() ? ", " + run.window + " window"
                                  : run.noSyncs         ? std::string(", map commits without syncs")
-                                                       : "";
+                                 : run.resumed ? Format(", resumed, the map %lld blocks beyond the range",
+                                                        static_cast<long long>(run.mapBlocks))
+                                               : "";
         if (!run.error.empty()) {
             std::printf("  %-9s %-5s %6d sectors%s: FAILED: %s\n", who, kind, run.sectors, held.c_str(),
                         run.error.c_str());
@@ -254,7 +269,9 @@ void Details(const TResults &r)
         job("program", "write", run);
     job("program", "write", r.idleWindowWrite);
     job("program", "write", r.busyWindowWrite);
-    if (r.latencyOnly)
+    job("program", "read", r.resumeFresh);
+    job("program", "read", r.resumeHuge);
+    if (r.latencyOnly || r.resumeOnly)
         return;
     for (const TJobRun *run : {&r.damagedPlain, &r.damagedSkipping})
         if (run->error.empty())
@@ -288,11 +305,12 @@ void Details(const TResults &r)
 
 int PrintResults(const TResults &r)
 {
-    TTable table(!r.quick && !r.latencyOnly);
+    TTable table(!r.quick && !r.latencyOnly && !r.resumeOnly);
     std::printf("\nkorvane-bench, %s run: the window (offscreen) and a bare reference client against "
                 "korvane-simdrive over a pty, unpaced unless a latency is named\n",
                 r.quick ? "QUICK (small sizes: figures only, the full run judges)"
                 : r.latencyOnly ? "latency-only (figures only)"
+                : r.resumeOnly  ? "resume-only (figures only)"
                                 : "full");
     const double otherShare = r.seconds > 0 ? r.otherCpu / r.seconds : 0;
     const double stolenShare = r.seconds > 0 ? r.stolenCpu / r.seconds : 0;
@@ -304,6 +322,12 @@ int PrintResults(const TResults &r)
                 100 * otherShare, 100 * stolenShare,
                 otherShare > 0.25 || stolenShare > 0.1 ? " (TOO BUSY: the times are not comparable)" : "");
     table.Header();
+    if (r.resumeOnly) {
+        ResumeRow(r, table);
+        Details(r);
+        std::fflush(stdout);
+        return table.Code();
+    }
     // The write the program's own share is taken from: the middle size, or the only one.
     const TJobRun &shareWrite = r.programWrite.size() > 1 ? r.programWrite[1] : r.programWrite.back();
     if (r.latencyOnly) {
@@ -322,6 +346,7 @@ int PrintResults(const TResults &r)
     DurableMapsRows(r, table);
     DamagedRow(r, table);
     MatchingWriteRows(r, table);
+    ResumeRow(r, table);
     TurnaroundRow("read", r.programRead.back(), r.referenceRead, table);
     TurnaroundRow("write", r.programWrite.back(), r.referenceWrite, table);
     MemoryRow("read", r.programRead.back(), table);

@@ -31,6 +31,8 @@ struct TJobRun {
     std::string box;               // damaged reads: the final box
     bool verify = false, skipSame = false; // writes of a mostly matching source: Write Options
     int same = 0;                          // and how many of their sectors the drive holds already
+    bool resumed = false;          // a read resuming existing track files
+    std::int64_t mapBlocks = 0;    // resumes: blocks its track file's map goes on with beyond the range
     double SectorsPerSecond() const { return seconds > 0 ? sectors / seconds : 0; }
     double UsPerSector() const { return sectors > 0 ? seconds * 1e6 / sectors : 0; }
     double CpuUsPerSector() const { return sectors > 0 ? cpuSeconds * 1e6 / sectors : 0; }
@@ -56,6 +58,7 @@ struct TLogPoint {
 struct TResults {
     bool quick = false;       // small sizes: figures only, no targets
     bool latencyOnly = false; // only the latency rows and what they are set beside
+    bool resumeOnly = false;  // only the resume row
     int cpu = -1;                    // the one CPU everything ran on, -1: spread
     bool kernelWorkersPinned = false; // the kernel's unbound workers were kept on it too
     double seconds = 0;      // the whole run
@@ -70,6 +73,7 @@ struct TResults {
     TCommitCost commit;       // one map commit, with its syncs and without
     TJobRun damagedPlain, damagedSkipping; // a read with a damaged stretch, one pass and skipping ahead
     TJobRun matchingPlain, matchingSkip, matchingVerify; // a mostly matching write, at 1 ms latency
+    TJobRun resumeFresh, resumeHuge; // a short read resumed, its track's map fresh and a huge one
     TIdleRun idle;
     std::string logError;
     std::vector<TLogPoint> log;
@@ -80,6 +84,8 @@ struct TResults {
 constexpr int kLatenciesMs[] = {16, 1};
 // The damaged read's skip-ahead: after one bad sector.
 constexpr int kDamagedSkipAfter = 1;
+// The resumed read's range: the last 32 sectors of track 0.
+constexpr int kResumeSectors = 32;
 
 // Prints the table; returns 0 when every target holds, 1 when one is missed, 2 when a run failed.
 int PrintResults(const TResults &results);

@@ -151,6 +151,7 @@ int RunJob(const TPhaseArgs &args, bool write)
     TMainForm &window = *program.window;
     TDialogAnswerer answerer;
     answerer.sourceFile = QString::fromStdString(args.source);
+    answerer.resume = args.resume;
 
     QEventLoop loop;
     QString box;

@@ -27,6 +27,7 @@ struct TPhaseArgs {
     int skipAfter = 0;            // read: Read Options' skip-ahead, 0 off
     int goodSectors = 0;          // read: the job is also timed to the moment it holds that many good sectors
     bool verify = false, skipSame = false; // write: Write Options
+    bool resume = false;          // read: the range's track files exist, and the job resumes them
 };
 
 // Runs in the child; the exit code is 0 when the phase ran to its end.

@@ -13,18 +13,21 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: korvane-bench [--quick] [--latency-only] [--spread | --kernel-workers] [--simdrive PATH]\n"
+    "usage: korvane-bench [--quick] [--latency-only | --resume-only] [--spread | --kernel-workers]\n"
+    "                     [--simdrive PATH]\n"
     "                     [--workdir DIR]\n"
     "  --quick          a short smoke run with small sizes: figures only, it judges nothing\n"
     "  --latency-only   only the write job at a USB adapter's latency (16 and 1 ms), beside the\n"
     "                   program's own time beyond the bare loop\n"
+    "  --resume-only    only a 32-sector read resumed over a map of a million blocks, and over a\n"
+    "                   fresh map\n"
     "  --spread         let the scheduler place the processes (default: all on one CPU, steadier)\n"
     "  --kernel-workers keep the kernel's unbound workers, which carry the pty's data, on that CPU\n"
     "                   too for the run (root; the old mask is put back): the steadiest figures\n"
     "  --simdrive PATH  the simulated drive (default: $KORVANE_SIMDRIVE, else the one built with this)\n"
     "  --workdir DIR    keep the runs' files (images, track files, turnaround logs) in DIR\n"
     "Prints a table; exit code 0 when every target holds, 1 when one is missed, 2 when a run failed\n"
-    "(--quick and --latency-only judge nothing: 0, or 2 when a run failed).\n";
+    "(--quick, --latency-only and --resume-only judge nothing: 0, or 2 when a run failed).\n";
 
 std::vector<int> NumberList(std::string_view text)
 {
@@ -61,6 +64,8 @@ int main(int argc, char **argv)
             options.spread = true;
         } else if (name == "--latency-only") {
             options.latencyOnly = true;
+        } else if (name == "--resume-only") {
+            options.resumeOnly = true;
         } else if (name == "--kernel-workers") {
             options.kernelWorkers = true;
         } else if (name == "--workdir" && hasValue) {
@@ -91,6 +96,8 @@ int main(int argc, char **argv)
             phase.noSyncs = true;
         } else if (name == "--verify") {
             phase.verify = true;
+        } else if (name == "--resume") {
+            phase.resume = true;
         } else if (name == "--skip-same") {
             phase.skipSame = true;
         } else if (name == "--skip-after" && hasValue) {
