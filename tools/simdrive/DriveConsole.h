@@ -64,6 +64,7 @@ private:
     std::uint64_t m_floodBytes = 0;
     // Reads still to fail, by sector (kAlwaysFails: every one).
     std::map<SectorAddress, std::uint64_t> m_readFailures;
+    std::map<SectorAddress, std::uint64_t> m_writeFailures; // the same for writes
     std::uint32_t m_answerDelayMs = 0;
 };
 
