@@ -19,11 +19,12 @@ if [ "$seconds" -eq 0 ]; then
 else
   limit=(-max_total_time="$seconds")
 fi
-targets=(fuzz_codec fuzz_receive_read fuzz_drive_image)
+targets=(fuzz_codec fuzz_receive_read fuzz_drive_image fuzz_drive_write)
 # The longest input each target gets: the codec wants a sector's dump with room to spare, the
 # receive target a few sectors' worth of answers, the drive image target a choice for each item
-# of a few passes over a few tracks and a size for each chunk.
-declare -A max_len=([fuzz_codec]=4096 [fuzz_receive_read]=8192 [fuzz_drive_image]=4096)
+# of a few passes over a few tracks and a size for each chunk, the drive write target choices
+# for a few sectors' items (a data stream takes one now and then).
+declare -A max_len=([fuzz_codec]=4096 [fuzz_receive_read]=8192 [fuzz_drive_image]=4096 [fuzz_drive_write]=4096)
 
 cmake --preset fuzz >/dev/null
 # Named here: the build preset's own list of targets need not hold every one.

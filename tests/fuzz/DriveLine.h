@@ -4,7 +4,8 @@
 // order, until the harness delivers it in chunks of the fuzzer's choosing. The fuzzer also
 // disturbs the answers as the drive makes them, one choice per item: a status line after the
 // echo (with or without a '>' past the prompt's columns), blank lines after the echo, a blank
-// line before a buffer display's title, a second prompt after the answer.
+// line before a buffer display's title, a second prompt after the answer; in a write's data
+// stream, only now and then.
 
 #include "FuzzInput.h"
 
@@ -46,5 +47,6 @@ private:
     TFuzzInput &choices_;
     std::string waiting_;
     std::uint64_t items_ = 0, dumps_ = 0, statusLines_ = 0;
+    std::uint32_t plainDataItems_ = 0; // data items still to come plain
     bool disturbed_ = false;
 };
