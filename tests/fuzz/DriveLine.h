@@ -33,6 +33,8 @@ public:
     std::string Take(std::size_t size, bool cutAfterGt);
 
     std::uint64_t Items() const { return items_; }
+    // The drive is in a write's data stream: the next items are data bytes.
+    bool InDataMode() const { return console_.inDataMode(); }
     // An answer was disturbed: a line or a prompt more than the drive's plain answer.
     bool Disturbed() const { return disturbed_; }
 

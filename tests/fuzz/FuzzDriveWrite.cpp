@@ -9,7 +9,8 @@
 //
 // Input: 9 bytes choosing the run (DriveWriteChoice.h), then from the front one choice per item
 // the drive answers (DriveLine.h), and from the back the size of each chunk delivered (0: all
-// that waits). Once a stream runs out, the answers come plain and whole.
+// that waits); in a data stream, a choice or a size now and then. Once a stream runs out, the
+// answers come plain and whole.
 
 #include "DriveLine.h"
 #include "DriveWriteChoice.h"
@@ -147,11 +148,27 @@ private:
                     continue;
                 FuzzFail("a running job waits for an answer the drive has given", __FILE__, __LINE__);
             }
-            const std::string chunk = line_.Take(in_.ByteFromBack(), choice_.CutAfterGt);
+            const std::string chunk = line_.Take(ChunkSize(), choice_.CutAfterGt);
             if (FuzzTracing())
                 std::fprintf(stderr, "received %s\n", TraceText(chunk).c_str());
             rules_.Receive(chunk, choice_.Crlf, replyText_, target_);
         }
+    }
+
+    // The size of the next chunk delivered (0: all that waits). In a data stream, as for the
+    // drive's choices (DriveLine.cpp), a size comes with a byte b, and the next 4 * (255 - b)
+    // chunks are delivered whole.
+    std::size_t ChunkSize()
+    {
+        if (!line_.InDataMode())
+            return in_.ByteFromBack();
+        if (wholeChunks_ > 0) {
+            --wholeChunks_;
+            return 0;
+        }
+        const std::uint8_t size = in_.ByteFromBack();
+        wholeChunks_ = 4u * (255u - in_.ByteFromBack());
+        return size;
     }
 
     const TDriveWriteRun &choice_;
@@ -166,6 +183,7 @@ private:
     TReceiveRules rules_;
     std::string failure_;      // what the job's last step that raised said
     bool interrupted_ = false; // the first job only
+    std::uint32_t wholeChunks_ = 0;
 };
 
 TJobPlan Plan(const TDriveWriteRun &choice, const TWriteOptions &options)

@@ -227,29 +227,11 @@ def write_drive_image_seeds():
 
 def drive_write_seed(flags=0, tracks=0, sectors=0, faults=(0, 0), more=0, source=0, after=0, echo=0, choices=b"",
                      sizes=b""):
-    """A run: the 9 bytes of DriveWriteChoice.cpp, then the drive's choices from the front (one
-    per item, in a data stream a choice and the number of items left plain after it, by 4), the
-    chunk sizes from the back; zeros between them keep the two apart."""
+    """A run: the 9 bytes of DriveWriteChoice.cpp, then the drive's choices from the front, the
+    chunk sizes from the back; zeros between them keep the two apart. In a data stream a choice,
+    and a size, comes with a byte b: the next 4 * (255 - b) items, or chunks, take none."""
     return bytes([flags, tracks, sectors, faults[0], faults[1], more, source, after, echo]) + choices + bytes(128) \
         + sizes[::-1]
-
-
-def plain_write_choices(sectors, verify=False):
-    """The drive's choices for a write job of that many sectors that disturb nothing: a 0 for each
-    item but those of a data stream, where a 0 comes with 255, so that the next 1020 data items
-    take no choice at all."""
-    choices = [0]  # the level command
-    plain = 0
-    for _ in range(sectors):
-        choices += [0, 0, 0]  # the seek, level 1, the data mode
-        for _ in range(1024):  # 512 bytes, the line feeds between them and the closing return
-            if plain > 0:
-                plain -= 1
-            else:
-                choices += [0, 255]
-                plain = 4 * 255
-        choices += [0, 0] + ([0, 0, 0] if verify else [])  # level 2, "w", the read back
-    return bytes(choices)
 
 
 def write_drive_write_seeds():
@@ -262,8 +244,7 @@ def write_drive_write_seeds():
     chunks = bytes((i * 37 + 11) % 40 + 1 for i in range(300))
     seeds = [
         ("plain_four_sectors", drive_write_seed(sectors=0x18)),
-        ("cr_only_verify_track_change", drive_write_seed(flags=0x03, tracks=0x04, sectors=0x0E,
-                                                         choices=plain_write_choices(10, True), sizes=chunks)),
+        ("cr_only_verify_track_change", drive_write_seed(flags=0x03, tracks=0x04, sectors=0x0E, sizes=chunks)),
         ("skip_same_mixed_source", drive_write_seed(flags=0x04, tracks=0x04, sectors=0x18, source=0x0F)),
         ("skip_same_verify_own_bytes", drive_write_seed(flags=0x06, sectors=0x18, source=0x01)),
         ("verify_stored_wrong", drive_write_seed(flags=0x02, sectors=0x18, faults=(0x50, 0))),
@@ -276,9 +257,13 @@ def write_drive_write_seeds():
         ("one_byte_a_sector", drive_write_seed(sectors=0x08, more=0xC0)),
         ("past_the_platters", drive_write_seed(tracks=0x07, sectors=0x1E)),
         ("echo_error", drive_write_seed(sectors=0x08, echo=0x30)),
-        ("prompt_more_in_data", drive_write_seed(sectors=0x08, choices=bytes([0, 0, 0, 0, 4, 0x10, 4, 0x20]))),
+        ("prompt_more_in_data", drive_write_seed(sectors=0x08, choices=bytes([0, 0, 0, 0, 4, 0xF0, 4, 0]))),
         ("status_lines_in_data", drive_write_seed(flags=0x02, sectors=0x08,
-                                                  choices=bytes([0, 1, 0, 0, 1, 2, 2, 3, 30, 3, 0x10, 0, 1]))),
+                                                  choices=bytes([0, 1, 0, 0, 1, 0xFC, 0, 0xFF, 2, 0xF8, 30, 0, 0xFF,
+                                                                 3, 0xF0]))),
+        # A prompt more after the seek of a read back.
+        ("prompt_more_reading_back", drive_write_seed(flags=0x02, sectors=0x08,
+                                                      choices=bytes([0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4]))),
         ("stop_then_again", drive_write_seed(flags=0x90, sectors=0x18, after=0x50)),
         ("closed_then_again", drive_write_seed(flags=0xB2, sectors=0x18, after=0x48)),
         ("pause_then_resume", drive_write_seed(flags=0x40, sectors=0x08, choices=bytes([0] + [4, 0, 0, 0] * 4))),
