@@ -29,13 +29,15 @@
 
 #include "DiskImage.h"
 
-#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -68,6 +70,7 @@ public:
         : choice_(choice), in_(in), line_(line), itemBound_(itemBound), host_(line, "512"),
           wiring_(job_, replyText_, host_, [this] { Step(); }), target_(job_, wiring_)
     {
+        host_.SetSendTap([this](const std::string &item) { NoteWrite(item); });
     }
 
     // Armed as the engine arms a write, run, and ended; what the job says it did.
@@ -75,6 +78,7 @@ public:
     {
         WriteJobStart(plan, source)(job_);
         failure_.clear();
+        writesSent_.clear();
         wiring_.Arm();
         Deliver();
         if (job_.JobMode != 0)
@@ -89,6 +93,7 @@ public:
         report.Verify = plan.VerifyWrites;
         report.SkipSame = plan.SkipSame;
         report.GoodWrite = !boxes.empty() && boxes.front() == "Good write";
+        report.WritesSent = writesSent_;
         // A job that failed says so, and never that it went well.
         FUZZ_CHECK(!report.GoodWrite || failure_.empty());
         FUZZ_CHECK(boxes.empty() || report.GoodWrite);
@@ -155,6 +160,15 @@ private:
         }
     }
 
+    // The track of the seek sent last ("s<track>,<head>"), and the sector of each "w,<sector>,1".
+    void NoteWrite(const std::string &item)
+    {
+        if (item.size() > 1 && item[0] == 's' && item.back() == '\r')
+            seekTrack_ = static_cast<std::int32_t>(std::strtol(item.c_str() + 1, nullptr, 16));
+        else if (item.rfind("w,", 0) == 0)
+            writesSent_.insert({seekTrack_, static_cast<std::int32_t>(std::strtol(item.c_str() + 2, nullptr, 16))});
+    }
+
     // The size of the next chunk delivered (0: all that waits). In a data stream, as for the
     // drive's choices (DriveLine.cpp), a size comes with a byte b, and the next 4 * (255 - b)
     // chunks are delivered whole.
@@ -184,6 +198,8 @@ private:
     std::string failure_;      // what the job's last step that raised said
     bool interrupted_ = false; // the first job only
     std::uint32_t wholeChunks_ = 0;
+    std::int32_t seekTrack_ = 0;
+    std::set<std::pair<std::int32_t, std::int32_t>> writesSent_;
 };
 
 TJobPlan Plan(const TDriveWriteRun &choice, const TWriteOptions &options)

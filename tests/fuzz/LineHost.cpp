@@ -16,6 +16,8 @@ void TLineHost::SendRaw(const std::string &text)
 {
     if (FuzzTracing())
         std::fprintf(stderr, "sent     %s\n", TraceText(text).c_str());
+    if (tap_)
+        tap_(text);
     line_.Send(text);
 }
 

@@ -10,8 +10,10 @@
 #include "transfer/JobHost.h"
 #include "transfer/JobState.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class TLineHost : public TJobHost {
@@ -28,9 +30,12 @@ public:
 
     // The boxes shown since the last Take.
     std::vector<std::string> TakeBoxes();
+    // Sees every item sent, as sent.
+    void SetSendTap(std::function<void(const std::string &)> tap) { tap_ = std::move(tap); }
 
 private:
     TDriveLine &line_;
+    std::function<void(const std::string &)> tap_;
     std::string bytesText_;
     std::vector<std::string> boxes_;
 };

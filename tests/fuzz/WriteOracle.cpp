@@ -47,7 +47,7 @@ std::int64_t TWriteOracle::Check(const std::string &before, const std::string &a
     }
 
     std::vector<bool> inRange(imageSize / kSectorSize, false);
-    std::int64_t heldBefore = 0, heldBeforeReached = 0;
+    std::int64_t heldBefore = 0, mayBeSame = 0;
     const auto n = static_cast<std::size_t>(byteCount);
     for (std::int32_t i = 0; i < count; ++i) {
         const TRangeSector at = sectors[static_cast<std::size_t>(i)];
@@ -75,11 +75,10 @@ std::int64_t TWriteOracle::Check(const std::string &before, const std::string &a
             changed[simdrive::FaultPlan::kCorruptedByte] ^= 0x01;
             stored = held.compare(0, n, changed) == 0;
         }
-        if (was.compare(0, n, wanted) == 0) {
-            ++heldBefore;
-            if (i < report.Written)
-                ++heldBeforeReached;
-        }
+        const bool heldIt = was.compare(0, n, wanted) == 0;
+        heldBefore += heldIt;
+        if (i < report.Written && (heldIt || report.WritesSent.count({at.Track, at.Sector}) > 0))
+            ++mayBeSame;
         if (i < report.Written && !stored)
             fail("a sector reported written holds the source's bytes");
         if (i < report.Verified && !exact)
@@ -88,9 +87,9 @@ std::int64_t TWriteOracle::Check(const std::string &before, const std::string &a
         if (i >= report.Written && held != was && !(i == report.Written && stored))
             fail("a sector the job did not reach is unchanged");
     }
-    // A sector left as it was for skip-same is one that held its source bytes: one that did not
-    // and was counted written has failed the check above.
-    FUZZ_CHECK(report.Same <= heldBeforeReached);
+    // A sector left as it was for skip-same is one that held its source bytes, or had a write of
+    // the job's go out before: one that did not and was counted written has failed the check above.
+    FUZZ_CHECK(report.Same <= mayBeSame);
     for (std::size_t index = 0; index < inRange.size(); ++index)
         if (!inRange[index] && before.compare(index * kSectorSize, kSectorSize, after, index * kSectorSize, kSectorSize) != 0) {
             std::fprintf(stderr, "image sector %zu changed\n", index);

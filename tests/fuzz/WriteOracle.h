@@ -3,7 +3,8 @@
 // job and the job's source, never by the program's own reading of the drive: every sector the
 // job reports written holds the source's bytes (exactly, when it reports it verified); a sector
 // the job did not reach, and every sector outside the range, is unchanged; no more sectors were
-// left as they were for skip-same than already held their source bytes; a job that reports a
+// left as they were for skip-same than already held their source bytes or had a write of the
+// job's go out; a job that reports a
 // good write wrote, and with verify on verified, every sector of the range. A drive that stores
 // a sector's byte 1F wrong (Faults.h) makes that sector hold the source so changed, unseen
 // unless read back.
@@ -14,13 +15,18 @@
 #include "Options.h"
 
 #include <cstdint>
+#include <set>
 #include <string>
+#include <utility>
 
-// What the job says it did.
+// What the job says it did, and the writes it sent.
 struct TWriteReport {
     std::int32_t Written = 0, Verified = 0, Same = 0; // sectors from the range's first, in its order
     bool Verify = false, SkipSame = false;
     bool GoodWrite = false; // its box
+    // Track and sector of every "w" that went out: a write whose answer was lost is sent again,
+    // and skip-same may then find the sector holding its bytes already.
+    std::set<std::pair<std::int32_t, std::int32_t>> WritesSent;
 };
 
 class TWriteOracle {
