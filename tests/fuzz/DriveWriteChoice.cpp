@@ -77,7 +77,8 @@ TDriveWriteRun ChooseDriveWriteRun(TFuzzInput &in, const simdrive::Geometry &geo
     run.LastTrack = run.FirstTrack + ((tracks >> 2) & 3) % 3;
     static constexpr std::int32_t kHeads[] = {0, 1, 2, 1};
     run.Head = kHeads[(tracks >> 4) & 3];
-    run.Seed = tracks >> 6;
+    run.Seed = (tracks >> 6) & 1;
+    run.LongerSource = tracks & 128;
     // Sectors: the first track's from FirstSector, every other's from 0, to EndSector, which may
     // be past the drive's last (7).
     run.FirstSector = sectors & 7;

@@ -2,7 +2,7 @@
 // What one fuzz_drive_write input runs, from its first 9 bytes: the write job (a few tracks of a
 // few sectors, now and then past the drive's geometry, Write Options' verify and skip-same, now
 // and then a byte count short of a sector, a second job over the range with skip-same on), its
-// source (WriteSource.h), the line (CR or CR LF, chunks cut after each '>'), the drive (its own
+// source (WriteSource.h, now and then longer than the range), the line (CR or CR LF, chunks cut after each '>'), the drive (its own
 // status lines, sectors whose reads or writes fail or whose writes store a byte wrong, a data
 // byte heard wrong, a column of characters on each display's last row), and a Stop Job after a
 // number of prompts.
@@ -27,6 +27,7 @@ struct TDriveWriteRun {
     bool Interrupt = false, InterruptNow = false; // Stop Job, or the window closing, after
     int InterruptAfter = 0;                        // this many prompts
     std::uint8_t Source = 0;       // WriteSource.h
+    bool LongerSource = false;     // the source file holds more than the range takes
     simdrive::FaultPlan Faults;    // failing reads and writes, writes stored wrong, an echo error, status
                                    // lines, the column of characters
     std::uint64_t Seed = 0;        // the drive's own status lines

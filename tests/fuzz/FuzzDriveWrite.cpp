@@ -235,7 +235,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const TJobPlan plan = Plan(choice, choice.Options);
     RestoreImage();
     const std::string fresh = ImageBytes();
-    const std::string source = MakeWriteSource(choice.Source, range, fresh, kGeometry);
+    std::string source = MakeWriteSource(choice.Source, range, fresh, kGeometry);
+    // A source file longer than the range: what follows the range's bytes must go nowhere.
+    if (choice.LongerSource)
+        source.append(2 * 512, '\x5A');
     CheckSourceData(plan, source.size());
     const TWriteOracle oracle(kGeometry, choice.Faults);
     {

@@ -237,7 +237,7 @@ def drive_write_seed(flags=0, tracks=0, sectors=0, faults=(0, 0), more=0, source
 def write_drive_write_seeds():
     # flags: 1 CR alone, 2 verify, 4 skip-same, 8 cut after '>', 16 Stop Job, 32 at once, 64 resume
     # after a pause, 128 a second job over the range with skip-same. tracks and sectors as for the
-    # drive image target. faults: track | head << 2 | sector << 3 | writes << 6 (1 stored wrong, 2
+    # drive image target, but tracks' 128 is a source file longer than the range. faults: track | head << 2 | sector << 3 | writes << 6 (1 stored wrong, 2
     # fail once, 3 fail always), its failing reads in more (bits 0-1, 2-3); more: 16 characters on
     # a display's last row, 32 * byte count (6: 1 byte, 7: 511). source: WriteSource.h. after:
     # Stop Job after 16 * after prompts. echo: data byte 8 * echo heard wrong.
@@ -269,6 +269,10 @@ def write_drive_write_seeds():
         ("pause_then_resume", drive_write_seed(flags=0x40, sectors=0x08, choices=bytes([0] + [4, 0, 0, 0] * 4))),
         ("cut_after_gt_characters", drive_write_seed(flags=0x0E, sectors=0x18, more=0x10, source=0x01)),
         ("status_lines_everywhere", drive_write_seed(flags=0x06, sectors=0xF8, source=0x0F)),
+        # Three prompts more after the seek of the range's last sector's read back, the pause and
+        # its resume; the source goes on past the range.
+        ("read_back_paused_last_sector", drive_write_seed(flags=0x42, tracks=0x80, choices=bytes(
+            [0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 4, 0, 0, 0, 4, 0]))),
     ]
     for name, data in seeds:
         write_seed("fuzz_drive_write", name, data)
