@@ -161,15 +161,18 @@ std::string RewindToSectorStart(TJobState &job, std::string &replyText)
     }
     if (job.JobMode != JobModes::kWrite)
         return {};
-    if (job.JobStep >= WriteSteps::kVerifyRead && job.JobStep <= WriteSteps::kVerifyCompare) {
-        // The sector written last is read back again from its seek.
+    const std::int64_t finished = std::int64_t{job.SectorsPlanned} - job.SectorsLeft;
+    // The sector written last is read back again from its seek: its read back was under way, or
+    // is due with its "w" answered (a rewind before that read back began again). The range has
+    // moved on past it already; going on from there would skip it, or write past the range.
+    if ((job.JobStep >= WriteSteps::kVerifyRead && job.JobStep <= WriteSteps::kVerifyCompare)
+        || (job.JobStep == WriteSteps::kVerifySeek && finished == job.SectorsWritten)) {
         job.JobStep = WriteSteps::kVerifySeek;
         return "the write job reads " + SectorPosition(job.VerifyTrack, job.HeadNo, job.VerifySector) + " back again";
     }
     // inside a sector's items
     bool again = job.JobStep != WriteSteps::kSeek && job.JobStep != WriteSteps::kDone
                  && job.JobStep != WriteSteps::kVerifySeek;
-    const std::int64_t finished = std::int64_t{job.SectorsPlanned} - job.SectorsLeft;
     if (!again && finished > job.SectorsWritten) {
         // The last "w" went out unanswered: that sector is written again.
         again = true;

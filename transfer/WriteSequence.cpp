@@ -79,10 +79,11 @@ void EndWrite(TJobState &job, TJobHost &host)
     host.ShowMessage("Good write");
 }
 
+// A refused seek or read keeps its error: the display after it shows the buffer as the last
+// data mode or read left it, the bytes just sent when it is a read back, not the sector.
 void SendDisplay(TJobState &job, std::string &replyText, TJobHost &host)
 {
     replyText.clear();
-    job.SectorError.clear();
     host.SendCommand(job.BufferCmd);
     host.AppendLog(".");
 }

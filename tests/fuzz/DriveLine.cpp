@@ -38,8 +38,18 @@ void TDriveLine::Answer(const simdrive::Item &item)
     ++items_;
     // Choice bits: 0-1 a line after the echo (1 a status line, 2 one with a '>', 3 blank lines,
     // 1 to 4 by bits 4-5), 2 a second prompt after the answer, 3 a blank line before a display's
-    // title.
-    const std::uint8_t choice = choices_.Byte();
+    // title. A write's data stream is a thousand items a sector: there a choice comes with a byte
+    // b, and the next 4 * (255 - b) data items are left plain, so that the choices last a few
+    // sectors (and zeros, as an input that has run out, leave a sector's stream almost all plain).
+    std::uint8_t choice = 0;
+    if (!console_.inDataMode()) {
+        choice = choices_.Byte();
+    } else if (plainDataItems_ > 0) {
+        --plainDataItems_;
+    } else {
+        choice = choices_.Byte();
+        plainDataItems_ = 4u * (255u - choices_.Byte());
+    }
     const bool line = item.kind == simdrive::Item::Kind::Line;
     const bool display = line && !console_.inDataMode() && !item.text.empty() && item.text[0] == 'B';
     if (display)

@@ -4,7 +4,8 @@
 // order, until the harness delivers it in chunks of the fuzzer's choosing. The fuzzer also
 // disturbs the answers as the drive makes them, one choice per item: a status line after the
 // echo (with or without a '>' past the prompt's columns), blank lines after the echo, a blank
-// line before a buffer display's title, a second prompt after the answer.
+// line before a buffer display's title, a second prompt after the answer; in a write's data
+// stream, only now and then.
 
 #include "FuzzInput.h"
 
@@ -32,6 +33,8 @@ public:
     std::string Take(std::size_t size, bool cutAfterGt);
 
     std::uint64_t Items() const { return items_; }
+    // The drive is in a write's data stream: the next items are data bytes.
+    bool InDataMode() const { return console_.inDataMode(); }
     // An answer was disturbed: a line or a prompt more than the drive's plain answer.
     bool Disturbed() const { return disturbed_; }
 
@@ -46,5 +49,6 @@ private:
     TFuzzInput &choices_;
     std::string waiting_;
     std::uint64_t items_ = 0, dumps_ = 0, statusLines_ = 0;
+    std::uint32_t plainDataItems_ = 0; // data items still to come plain
     bool disturbed_ = false;
 };

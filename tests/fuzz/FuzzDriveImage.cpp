@@ -14,6 +14,7 @@
 #include "FuzzInput.h"
 #include "FuzzTrace.h"
 #include "ImageOracle.h"
+#include "LineHost.h"
 #include "PromptWiring.h"
 #include "WorkDir.h"
 
@@ -39,53 +40,6 @@ namespace {
 std::unique_ptr<simdrive::DiskImage> gImage;
 std::optional<TImageOracle> gOracle;
 
-// What the job's steps send goes to the drive; the rest of the window is not there.
-class TLineHost : public TJobHost {
-public:
-    explicit TLineHost(TDriveLine &line) : line_(line) {}
-    void SendCommand(const std::string &text) override { SendRaw(text + "\r"); }
-    void SendRaw(const std::string &text) override
-    {
-        if (FuzzTracing())
-            std::fprintf(stderr, "sent     %s\n", TraceText(text).c_str());
-        line_.Send(text);
-    }
-    void AppendLog(const std::string &text) override
-    {
-        if (FuzzTracing())
-            std::fprintf(stderr, "log      %s\n", TraceText(text).c_str());
-    }
-    void AppendLogLine(const std::string &text) override { AppendLog(text + "\r\n"); }
-    void ShowPosition(const std::string &, const std::string &) override {}
-    std::string BytesText() override { return "512"; }
-    void ShowMessage(const std::string &text) override { AppendLog("box: " + text); }
-
-private:
-    TDriveLine &line_;
-};
-
-class TTarget : public TReceiveTarget {
-public:
-    TTarget(TJobState &job, TPromptWiring &wiring) : job_(job), wiring_(wiring) {}
-    int Prompts() const { return prompts_; }
-
-    int JobMode() const override { return job_.JobMode; }
-    bool AwaitsDump() const override { return job_.AwaitsDump(); }
-    TDriveAnswer &Answer() override { return job_.Answer; }
-    void Raspred() override
-    {
-        ++prompts_;
-        wiring_.Prompt();
-    }
-    void StrayPrompt() override { wiring_.Stray(); }
-    void ShowReceived(std::string_view) override {}
-
-private:
-    TJobState &job_;
-    TPromptWiring &wiring_;
-    int prompts_ = 0;
-};
-
 void Step(TJobState &job, std::string &replyText, TJobHost &host)
 {
     try {
@@ -101,7 +55,7 @@ void Step(TJobState &job, std::string &replyText, TJobHost &host)
 class TProgram {
 public:
     TProgram(const TDriveImageRun &choice, TFuzzInput &in, TDriveLine &line, std::uint64_t itemBound)
-        : choice_(choice), in_(in), line_(line), itemBound_(itemBound), host_(line),
+        : choice_(choice), in_(in), line_(line), itemBound_(itemBound), host_(line, "512"),
           wiring_(job_, replyText_, host_, [this] { Step(job_, replyText_, host_); }), target_(job_, wiring_)
     {
     }
@@ -170,7 +124,7 @@ private:
     TJobState job_;
     std::string replyText_;
     TPromptWiring wiring_;
-    TTarget target_;
+    TLineTarget target_;
     TReceiveRules rules_;
     bool interrupted_ = false; // the first job only
 };

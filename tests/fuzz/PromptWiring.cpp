@@ -20,6 +20,8 @@ void TPromptWiring::Arm()
 {
     paused_ = false;
     resumeStage_ = 0;
+    job_.OutOfStep = false; // a job that ended out of step leaves nothing to the next one
+    job_.StepBacks = 0;
     job_.Answer.Check();
     job_.Answer.Expect("/2", true); // the drive's answer tells whether it echoes
     Expected("/2", true);

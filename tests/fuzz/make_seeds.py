@@ -185,6 +185,7 @@ def main():
                    bytes([count & 0xFF, count >> 8, 8] + look + change + [0] * 8) + sector)
 
     write_drive_image_seeds()
+    write_drive_write_seeds()
 
 
 def drive_image_seed(flags=0, tracks=0, sectors=0, weak=(0, 0), more=0, after=0, choices=b"", sizes=b""):
@@ -217,9 +218,64 @@ def write_drive_image_seeds():
         ("closed_then_resume", drive_image_seed(flags=0x40, tracks=0x04, sectors=0x18, more=0x60, after=7)),
         ("pause_then_resume", drive_image_seed(flags=0x80, sectors=0x08, choices=bytes([0, 0, 4] + [4] * 14))),
         ("status_lines_everywhere", drive_image_seed(flags=0x08, sectors=0xE8)),
+        # Sectors 1 and 3 never read; the resumed job's jump after sector 1 lands on the good 2.
+        ("resume_skips_over_good", drive_image_seed(flags=0x50, sectors=0x18, weak=(0x08, 0x18), more=0x0F)),
     ]
     for name, data in seeds:
         write_seed("fuzz_drive_image", name, data)
+
+
+def drive_write_seed(flags=0, tracks=0, sectors=0, faults=(0, 0), more=0, source=0, after=0, echo=0, choices=b"",
+                     sizes=b""):
+    """A run: the 9 bytes of DriveWriteChoice.cpp, then the drive's choices from the front, the
+    chunk sizes from the back; zeros between them keep the two apart. In a data stream a choice,
+    and a size, comes with a byte b: the next 4 * (255 - b) items, or chunks, take none."""
+    return bytes([flags, tracks, sectors, faults[0], faults[1], more, source, after, echo]) + choices + bytes(128) \
+        + sizes[::-1]
+
+
+def write_drive_write_seeds():
+    # flags: 1 CR alone, 2 verify, 4 skip-same, 8 cut after '>', 16 Stop Job, 32 at once, 64 resume
+    # after a pause, 128 a second job over the range with skip-same. tracks and sectors as for the
+    # drive image target, but tracks' 128 is a source file longer than the range. faults: track | head << 2 | sector << 3 | writes << 6 (1 stored wrong, 2
+    # fail once, 3 fail always), its failing reads in more (bits 0-1, 2-3); more: 16 characters on
+    # a display's last row, 32 * byte count (6: 1 byte, 7: 511). source: WriteSource.h. after:
+    # Stop Job after 16 * after prompts. echo: data byte 8 * echo heard wrong.
+    chunks = bytes((i * 37 + 11) % 40 + 1 for i in range(300))
+    seeds = [
+        ("plain_four_sectors", drive_write_seed(sectors=0x18)),
+        ("cr_only_verify_track_change", drive_write_seed(flags=0x03, tracks=0x04, sectors=0x0E, sizes=chunks)),
+        ("skip_same_mixed_source", drive_write_seed(flags=0x04, tracks=0x04, sectors=0x18, source=0x0F)),
+        ("skip_same_verify_own_bytes", drive_write_seed(flags=0x06, sectors=0x18, source=0x01)),
+        ("verify_stored_wrong", drive_write_seed(flags=0x02, sectors=0x18, faults=(0x50, 0))),
+        # The read before a write refused, the buffer holding the zeros written before it.
+        ("refused_read_before_write", drive_write_seed(flags=0x07, tracks=0x04, sectors=0x09, faults=(0x09, 0),
+                                                       more=0x02, source=0x02)),
+        # The read back refused, the buffer holding what was sent, the sector stored wrong.
+        ("refused_read_back_stored_wrong", drive_write_seed(flags=0x02, sectors=0x18, faults=(0x50, 0), more=0x03)),
+        ("failing_write", drive_write_seed(flags=0x02, sectors=0x18, faults=(0xC8, 0))),
+        ("one_byte_a_sector", drive_write_seed(sectors=0x08, more=0xC0)),
+        ("past_the_platters", drive_write_seed(tracks=0x07, sectors=0x1E)),
+        ("echo_error", drive_write_seed(sectors=0x08, echo=0x30)),
+        ("prompt_more_in_data", drive_write_seed(sectors=0x08, choices=bytes([0, 0, 0, 0, 4, 0xF0, 4, 0]))),
+        ("status_lines_in_data", drive_write_seed(flags=0x02, sectors=0x08,
+                                                  choices=bytes([0, 1, 0, 0, 1, 0xFC, 0, 0xFF, 2, 0xF8, 30, 0, 0xFF,
+                                                                 3, 0xF0]))),
+        # A prompt more after the seek of a read back.
+        ("prompt_more_reading_back", drive_write_seed(flags=0x02, sectors=0x08,
+                                                      choices=bytes([0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4]))),
+        ("stop_then_again", drive_write_seed(flags=0x90, sectors=0x18, after=0x50)),
+        ("closed_then_again", drive_write_seed(flags=0xB2, sectors=0x18, after=0x48)),
+        ("pause_then_resume", drive_write_seed(flags=0x40, sectors=0x08, choices=bytes([0] + [4, 0, 0, 0] * 4))),
+        ("cut_after_gt_characters", drive_write_seed(flags=0x0E, sectors=0x18, more=0x10, source=0x01)),
+        ("status_lines_everywhere", drive_write_seed(flags=0x06, sectors=0xF8, source=0x0F)),
+        # Three prompts more after the seek of the range's last sector's read back, the pause and
+        # its resume; the source goes on past the range.
+        ("read_back_paused_last_sector", drive_write_seed(flags=0x42, tracks=0x80, choices=bytes(
+            [0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 4, 0, 0, 0, 4, 0]))),
+    ]
+    for name, data in seeds:
+        write_seed("fuzz_drive_write", name, data)
 
 
 if __name__ == "__main__":

@@ -105,6 +105,27 @@ TEST(SimDriveSectorWrite, WriteAfterAShortDataStreamIsRefused)
     EXPECT_TRUE(ReadFile(image.path()) == expected);
 }
 
+// A failing write stores nothing for as many writes as asked, then writes as any other; the
+// buffer is filled by a read here.
+TEST(SimDriveSectorWrite, FailingWriteStoresNothingUntilItsFailuresAreUsedUp)
+{
+    TestImage image;
+    QStringList args = image.args(3);
+    args << QStringLiteral("--failing-write") << QStringLiteral("1,0,2,2");
+    DriveUnderTest drive(args);
+    const QByteArray before = ReadFile(image.path());
+    for (const char *item : {"/2\r", "s00001,0\r", "r,003,1\r"})
+        drive.ask(item);
+    for (int failure = 0; failure < 2; ++failure)
+        EXPECT_EQ(drive.ask("w,002,1\r"), "w,002,1\r\nError: disk I/O\r\n2>");
+    EXPECT_TRUE(ReadFile(image.path()) == before);
+
+    EXPECT_EQ(drive.ask("w,002,1\r"), "w,002,1\r\n2>");
+    QByteArray expected = before;
+    expected.replace(TestImage::offsetOf(1, 0, 2), 512, before.mid(TestImage::offsetOf(1, 0, 3), 512));
+    EXPECT_TRUE(ReadFile(image.path()) == expected);
+}
+
 struct DumpFaultCase {
     const char *name;
     QStringList args;

@@ -1,9 +1,14 @@
 // A job out of step with the drive goes back to the start of its sector; three times in a row
 // on one sector are too many.
+#include "ReadDriver.h"
+
 #include "transfer/Dispatcher.h"
 #include "transfer/JobSetup.h"
+#include "transfer/JobStart.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -71,5 +76,57 @@ TEST(OutOfStep, ThreeStepsBackInARowOnOneSectorPauseAReadOrStopAWrite)
             EXPECT_EQ(back.Text, "Paused: the drive's answers at track 00000 head 0 sector 003 were out of step 3 times "
                                  "in a row; it last sent \"x>\"");
         }
+    }
+}
+
+// A step back while a sector is read back, then another rewind before that read back has begun
+// again (the pause after the third step back, and its resume): the job reads the sector back
+// from its seek, and goes on with the range after it. Rewound to the next sector's seek instead,
+// a read back is skipped, and after the range's last sector the job writes on past the range
+// for as long as the source file lasts.
+TEST(OutOfStep, ReadBackRewoundTwiceIsStillReadBack)
+{
+    for (const int sector : {2, 3}) {
+        SCOPED_TRACE(sector == 3 ? "the range's last sector" : "a sector before the last");
+        std::string source;
+        for (int n = 0; n < 4; ++n) // two sectors more than the range takes
+            source += SectorBytes(n);
+        TJobState job;
+        StartWrite(job, PlanWriteJob({"0", "0", "0", "2", "3", "512", "1"}, {true, false}), source);
+        TReadHost host;
+        std::string reply;
+        // One prompt, the drive's answer to the item sent last without an error.
+        const auto prompt = [&] {
+            host.sent.clear();
+            Raspred(job, reply, host);
+            if (!host.sent.empty() && host.sent.back() == job.BufferCmd)
+                reply = Dump(SectorBytes(job.VerifySector - 2));
+        };
+        const std::string write = "w," + HexText(sector, 3) + ",1";
+        for (int n = 0; n < 4000 && job.JobMode != 0 && (host.sent.empty() || host.sent.back() != write); ++n)
+            prompt();
+        ASSERT_EQ(host.sent, std::vector<std::string>{write});
+        prompt(); // the write answered: its read back's seek
+        prompt(); // its read command
+        EXPECT_EQ(host.sent, std::vector<std::string>{"r," + HexText(sector, 3) + ",1"});
+
+        EXPECT_EQ(StepBack(job, reply, "Back in step", "", false).Text,
+                  "Back in step: the write job reads track 00000 head 0 sector " + HexText(sector, 3) + " back again");
+        EXPECT_EQ(RewindToSectorStart(job, reply), "the write job reads track 00000 head 0 sector "
+                                                       + HexText(sector, 3) + " back again");
+        std::vector<std::string> after;
+        for (int n = 0; n < 4000 && job.JobMode != 0; ++n) {
+            prompt();
+            after.insert(after.end(), host.sent.begin(), host.sent.end());
+        }
+        EXPECT_EQ(after.at(0), "s00000,0");
+        EXPECT_EQ(after.at(1), "r," + HexText(sector, 3) + ",1");
+        const auto writes = std::count_if(after.begin(), after.end(), [](const std::string &item) {
+            return item.rfind("w,", 0) == 0;
+        });
+        EXPECT_EQ(writes, sector == 3 ? 0 : 1);
+        EXPECT_EQ(std::count(after.begin(), after.end(), "s00001,0"), 0) << "nothing past the range";
+        EXPECT_EQ(job.SectorsVerified, 2);
+        EXPECT_EQ(host.messages, std::vector<std::string>{"Good write"});
     }
 }

@@ -147,3 +147,43 @@ TEST_F(WriteOptions, SkipSameWritesOnlyTheSectorsThatDiffer)
         EXPECT_EQ(ReadFile(imagePath_), expected);
     }
 }
+
+// A read the drive refused leaves the buffer as the write before it filled it, so the display
+// after it shows what was sent, not the sector: it proves nothing. Verify stops at such a read
+// back, even of a sector stored wrong; skip-same writes such a sector. The source is zeros, as a
+// wipe's, so the buffer holds the next sector's source bytes too.
+TEST_F(WriteOptions, ARefusedReadProvesNothing)
+{
+    struct Case {
+        const char *name;
+        bool verify, skipSame;
+        QStringList faults;
+        QString box;
+        int corruptSector; // -1: none
+    };
+    const Case cases[] = {
+        {"verify", true, false, {"--weak-sector", "0,0,2", "--corrupt-write", "0,0,2"},
+         "Verify failed at track 00000 head 0 sector 002: the drive answered \"Error: disk I/O\"; the write job "
+         "stopped at track 00000 head 0 sector 002.",
+         2},
+        {"skip-same", false, true, {"--weak-sector", "0,0,2,1"}, "Good write", -1},
+        {"skip-same and verify", true, true, {"--weak-sector", "0,0,2,1"}, "Good write", -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(imagePath_, image_);
+        SimDrive drive(DriveArgs(c.faults));
+        auto window = MakeWindow(drive.portPath());
+        TModalAnswerer answerer;
+        SetWriteOptions(*window, c.verify, c.skipSame);
+        const QByteArray zeros(8 * 512, '\0');
+        EXPECT_EQ(Write(drive, *window, answerer, zeros), c.box);
+
+        QByteArray expected = image_;
+        const int written = c.corruptSector < 0 ? 8 : c.corruptSector + 1;
+        expected.replace(0, written * 512, zeros.left(written * 512));
+        if (c.corruptSector >= 0)
+            expected[c.corruptSector * 512 + 0x1F] = '\x01';
+        EXPECT_EQ(ReadFile(imagePath_), expected);
+    }
+}

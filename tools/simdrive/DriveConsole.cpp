@@ -58,7 +58,7 @@ bool isUpperHexPair(std::string_view text)
 
 DriveConsole::DriveConsole(DiskImage *image, bool crOnly, const FaultPlan &faults, std::uint64_t seed)
     : m_image(image), m_eol(crOnly ? "\r" : "\r\n"), m_faults(faults), m_statusLines(seed, faults.statusLinePercent),
-      m_readFailures(faults.weakSectors())
+      m_readFailures(faults.weakSectors()), m_writeFailures(faults.failingWrites())
 {
 }
 
@@ -225,17 +225,19 @@ void DriveConsole::transfer(char op, std::string_view args, std::string &out)
                          + " bytes", out);
 
     const auto s = std::uint32_t(*sector);
-    if (op == 'r') {
-        // A weak sector's read fails before the buffer is touched: the display shows the old one.
-        const auto weak = m_readFailures.find({m_track, m_head, s});
-        if (weak != m_readFailures.end() && weak->second > 0) {
-            if (weak->second != kAlwaysFails)
-                --weak->second;
+    // A weak sector's read fails before the buffer is touched: the display shows the old one. A
+    // failing write stores nothing.
+    auto &failures = op == 'r' ? m_readFailures : m_writeFailures;
+    const auto weak = failures.find({m_track, m_head, s});
+    if (weak != failures.end() && weak->second > 0) {
+        if (weak->second != kAlwaysFails)
+            --weak->second;
+        if (op == 'r')
             m_answerDelayMs = m_faults.weakDelayMs;
-            return error("disk I/O", out);
-        }
-        m_shortFill = false; // the buffer holds a whole sector again
+        return error("disk I/O", out);
     }
+    if (op == 'r')
+        m_shortFill = false; // the buffer holds a whole sector again
     bool ok = false;
     if (op == 'r') {
         ok = m_image->read(m_track, m_head, s, m_buffer.data());

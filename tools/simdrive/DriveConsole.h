@@ -69,6 +69,7 @@ private:
     bool m_floodOneLine = false;
     // Reads still to fail, by sector (kAlwaysFails: every one).
     std::map<SectorAddress, std::uint64_t> m_readFailures;
+    std::map<SectorAddress, std::uint64_t> m_writeFailures; // the same for writes
     std::uint32_t m_answerDelayMs = 0;
 };
 

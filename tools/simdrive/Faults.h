@@ -43,6 +43,9 @@ public:
         return false;
     }
     static constexpr std::size_t kCorruptedByte = 0x1F;
+    // The sector's first "w"s fail with a disk error, storing nothing: that many, or every one.
+    void addFailingWrite(SectorAddress sector, std::uint64_t failures) { m_failingWrites[sector] = failures; }
+    const std::map<SectorAddress, std::uint64_t> &failingWrites() const { return m_failingWrites; }
     // How long a weak sector's failed read takes before its answer.
     std::uint32_t weakDelayMs = 0;
 
@@ -78,6 +81,7 @@ public:
 private:
     std::map<std::uint64_t, std::vector<DumpFault>> m_dumps;
     std::map<SectorAddress, std::uint64_t> m_weak;
+    std::map<SectorAddress, std::uint64_t> m_failingWrites;
     std::vector<SectorAddress> m_corruptWrites;
     std::set<std::uint64_t> m_echoErrors;
     std::set<std::uint64_t> m_extraPrompts;

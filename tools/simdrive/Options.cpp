@@ -129,6 +129,9 @@ const char *usageText()
            "                                  the first N of them or, without N, every one; repeatable\n"
            "  --corrupt-write T,H,S           a \"w\" of that sector (decimal numbers) stores byte 0x1F with its\n"
            "                                  lowest bit flipped; repeatable\n"
+           "  --failing-write T,H,S[,N]       \"w\"s of that sector (decimal numbers) fail with a disk error and\n"
+           "                                  store nothing, the first N of them or, without N, every one;\n"
+           "                                  repeatable\n"
            "  --weak-delay-ms N               a weak sector's failed read is answered N ms late\n"
            "  --stop-after N                  after N items, answer nothing more\n"
            "  --hangup-after N                after N items, hang up the line (keeps running until signalled)\n"
@@ -273,7 +276,7 @@ std::optional<Options> parseOptions(int argc, char **argv, std::string &error, b
             if (!parseUnsigned(v, n) || n > 3'600'000)
                 return bad(v);
             o.faults.weakDelayMs = std::uint32_t(n);
-        } else if (name == "--weak-sector") {
+        } else if (name == "--weak-sector" || name == "--failing-write") {
             std::string_view v;
             if (!value(v))
                 return std::nullopt;
@@ -284,7 +287,11 @@ std::optional<Options> parseOptions(int argc, char **argv, std::string &error, b
             for (std::size_t k = 0; k < parts.size(); ++k)
                 if (!parseUnsigned(parts[k], n[k]) || (k < 3 && n[k] > 0xFFFFFFFFull))
                     return bad(v);
-            o.faults.addWeakSector({std::uint32_t(n[0]), std::uint32_t(n[1]), std::uint32_t(n[2])}, n[3]);
+            const SectorAddress sector {std::uint32_t(n[0]), std::uint32_t(n[1]), std::uint32_t(n[2])};
+            if (name == "--weak-sector")
+                o.faults.addWeakSector(sector, n[3]);
+            else
+                o.faults.addFailingWrite(sector, n[3]);
         } else if (name == "--stop-after" || name == "--hangup-after") {
             if (!value(v))
                 return std::nullopt;
