@@ -5,12 +5,19 @@
 #include "window/StoredOptions.h"
 
 #include <algorithm>
+#include <utility>
 
 TLoadedCommands ReadSavedCommands(QSettings &settings)
 {
     TLoadedCommands loaded;
-    const int listed = settings.beginReadArray(SettingsKeys::kCommands);
-    const int count = std::clamp(listed, 0, kMaxSavedCommands);
+    settings.beginReadArray(SettingsKeys::kCommands);
+    // The size as the file spells it: the int QSettings makes of it wraps a longer number round.
+    const QString size = settings.value(QStringLiteral("size")).toString();
+    bool digits = !size.isEmpty() && size.size() <= 18;
+    for (const QChar c : size)
+        digits = digits && c >= u'0' && c <= u'9';
+    const qint64 listed = digits ? size.toLongLong() : 0;
+    const int count = static_cast<int>(std::min<qint64>(listed, kMaxSavedCommands));
     for (int i = 0; i < count; ++i) {
         settings.setArrayIndex(i);
         TSavedCommand command;
@@ -20,9 +27,14 @@ TLoadedCommands ReadSavedCommands(QSettings &settings)
         loaded.Commands.push_back(command);
     }
     settings.endArray();
+    // Claimed in the file's order, so that of two commands with one key the later keeps it; the
+    // keys as the file gives them, not as an earlier claim left them.
+    std::vector<int> keys;
+    for (TSavedCommand &command : loaded.Commands)
+        keys.push_back(std::exchange(command.Key, 0));
     for (std::size_t i = 0; i < loaded.Commands.size(); ++i)
-        if (loaded.Commands[i].Key != 0)
-            GiveKeyTo(loaded.Commands, i, loaded.Commands[i].Key);
+        if (keys[i] != 0)
+            GiveKeyTo(loaded.Commands, i, keys[i]);
     if (listed > count)
         loaded.Notice = "The settings file lists " + std::to_string(listed) + " saved commands; the first "
                         + std::to_string(count) + " are kept and the rest ignored";

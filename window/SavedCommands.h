@@ -25,7 +25,8 @@ struct TLoadedCommands {
     std::string Notice;
 };
 
-// The commands as the file lists them, the first kMaxSavedCommands of them.
+// The commands as the file lists them, the first kMaxSavedCommands of them; of two with one key,
+// the later keeps it.
 TLoadedCommands ReadSavedCommands(QSettings &settings);
 // The same of the settings file (AppSettings).
 std::vector<TSavedCommand> LoadSavedCommands();

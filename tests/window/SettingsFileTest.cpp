@@ -71,6 +71,18 @@ TEST(SettingsFile, OnlyRealChoicesTaken)
          [](TMainForm &w) { return w.Commands1->actions()[0]->shortcut().isEmpty(); }, "no function key 13"},
         {"[Commands]\nsize=1\n1\\Line=/2\n1\\Key=12",
          [](TMainForm &w) { return w.Commands1->actions()[0]->shortcut() == QKeySequence(Qt::Key_F12); }, "F12"},
+        {"[Commands]\nsize=3\n1\\Line=/1\n1\\Key=5\n2\\Line=/2\n2\\Key=5\n3\\Line=/3\n3\\Key=5",
+         [](TMainForm &w) {
+             const QList<QAction *> a = w.Commands1->actions();
+             return a[0]->shortcut().isEmpty() && a[1]->shortcut().isEmpty() && a[2]->shortcut() == QKeySequence(Qt::Key_F5);
+         },
+         "one key in three commands: the last keeps it"},
+        {"[Commands]\nsize=99999999999\n1\\Line=/2",
+         [](TMainForm &w) {
+             return WaitForLog(w, "lists 99999999999 saved commands; the first 200 are kept")
+                    && w.Commands1->actions().size() == kMaxSavedCommands + 2;
+         },
+         "a size past an int, named as the file has it"},
         {"[Commands]\nsize=-4\n1\\Line=/2",
          [](TMainForm &w) { return w.Commands1->actions().size() == 1; }, "a size below 0: no command"},
     };
