@@ -19,11 +19,16 @@ if [ "$seconds" -eq 0 ]; then
 else
   limit=(-max_total_time="$seconds")
 fi
-targets=(fuzz_codec fuzz_receive_read fuzz_drive_image)
+targets=(fuzz_codec fuzz_receive_read fuzz_drive_image fuzz_script fuzz_cli_args fuzz_settings)
 # The longest input each target gets: the codec wants a sector's dump with room to spare, the
 # receive target a few sectors' worth of answers, the drive image target a choice for each item
-# of a few passes over a few tracks and a size for each chunk.
-declare -A max_len=([fuzz_codec]=4096 [fuzz_receive_read]=8192 [fuzz_drive_image]=4096)
+# of a few passes over a few tracks and a size for each chunk; a script, a command line or a
+# settings file needs no more than a few screens of text.
+declare -A max_len=([fuzz_codec]=4096 [fuzz_receive_read]=8192 [fuzz_drive_image]=4096 [fuzz_script]=4096
+                    [fuzz_cli_args]=1024 [fuzz_settings]=4096)
+# How long one input may take before libFuzzer calls it a hang: the settings file is read as the
+# window starts, where a second is already too long.
+declare -A timeout=([fuzz_settings]=1)
 
 cmake --preset fuzz >/dev/null
 # Named here: the build preset's own list of targets need not hold every one.
@@ -37,7 +42,7 @@ for target in "${targets[@]}"; do
   artifacts=$root/build/fuzz/artifacts/$target
   mkdir -p "$work" "$artifacts"
   build/fuzz/tests/fuzz/$target "${limit[@]}" -max_len="${max_len[$target]}" \
-    -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/" \
+    -timeout="${timeout[$target]:-10}" -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/" \
     "$work" "$root/tests/fuzz/corpus/$target" >"build/fuzz/$target.log" 2>&1 &
   pids+=($!)
 done
