@@ -19,17 +19,20 @@ if [ "$seconds" -eq 0 ]; then
 else
   limit=(-max_total_time="$seconds")
 fi
-targets=(fuzz_codec fuzz_receive_read fuzz_drive_image fuzz_maps fuzz_drive_write)
+targets=(fuzz_codec fuzz_receive_read fuzz_drive_image fuzz_maps fuzz_drive_write fuzz_script fuzz_cli_args
+         fuzz_settings)
 # The longest input each target gets: the codec wants a sector's dump with room to spare, the
 # receive target a few sectors' worth of answers, the drive image target a choice for each item
 # of a few passes over a few tracks and a size for each chunk, the maps target a map of a
 # thousand blocks or a folder of a few files, the drive write target choices for a few sectors'
-# items (a data stream takes one now and then).
+# items (a data stream takes one now and then); a script, a command line or a settings file
+# needs no more than a few screens of text.
 declare -A max_len=([fuzz_codec]=4096 [fuzz_receive_read]=8192 [fuzz_drive_image]=4096 [fuzz_maps]=4096
-                    [fuzz_drive_write]=4096)
+                    [fuzz_drive_write]=4096 [fuzz_script]=4096 [fuzz_cli_args]=1024 [fuzz_settings]=4096)
 # The longest an input may take, in seconds, where it is less than the 10 the others get: reading
-# a folder's maps must never wait.
-declare -A timeout=([fuzz_maps]=1)
+# a folder's maps must never wait, and the settings file is read as the window starts, where a
+# second is already too long.
+declare -A timeout=([fuzz_maps]=1 [fuzz_settings]=1)
 
 cmake --preset fuzz >/dev/null
 # Named here: the build preset's own list of targets need not hold every one.

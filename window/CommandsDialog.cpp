@@ -43,7 +43,7 @@ TCommandsDialog::TCommandsDialog(std::vector<TSavedCommand> commands, QWidget *p
     key_->addItem(QStringLiteral("none"), 0);
     for (int key = kFirstCommandKey; key <= kLastCommandKey; ++key)
         key_->addItem(QStringLiteral("F%1").arg(key), key);
-    auto *add = Button(QStringLiteral("&Add"), "AddCommand", this);
+    add_ = Button(QStringLiteral("&Add"), "AddCommand", this);
     remove_ = Button(QStringLiteral("&Remove"), "RemoveCommand", this);
     up_ = Button(QStringLiteral("&Up"), "MoveUp", this);
     down_ = Button(QStringLiteral("&Down"), "MoveDown", this);
@@ -54,7 +54,7 @@ TCommandsDialog::TCommandsDialog(std::vector<TSavedCommand> commands, QWidget *p
     fields->addRow(QStringLiteral("&Line"), line_);
     fields->addRow(QStringLiteral("&Key"), key_);
     auto *side = new QVBoxLayout;
-    side->addWidget(add);
+    side->addWidget(add_);
     side->addWidget(remove_);
     side->addWidget(up_);
     side->addWidget(down_);
@@ -87,7 +87,7 @@ TCommandsDialog::TCommandsDialog(std::vector<TSavedCommand> commands, QWidget *p
         GiveKeyTo(commands_, std::size_t(row), key_->currentData().toInt());
         Fill();
     });
-    connect(add, &QPushButton::clicked, this, [this] { Add(); });
+    connect(add_, &QPushButton::clicked, this, [this] { Add(); });
     connect(remove_, &QPushButton::clicked, this, [this] { Remove(); });
     connect(up_, &QPushButton::clicked, this, [this] { Move(-1); });
     connect(down_, &QPushButton::clicked, this, [this] { Move(1); });
@@ -127,10 +127,14 @@ void TCommandsDialog::ShowCurrent()
         field->setEnabled(any);
     up_->setEnabled(row > 0);
     down_->setEnabled(any && row + 1 < int(commands_.size()));
+    // No more than the next run reads back.
+    add_->setEnabled(int(commands_.size()) < kMaxSavedCommands);
 }
 
 void TCommandsDialog::Add()
 {
+    if (int(commands_.size()) >= kMaxSavedCommands)
+        return;
     commands_.push_back({QStringLiteral("New command"), QString(), 0});
     Fill();
     list_->setCurrentRow(int(commands_.size()) - 1);

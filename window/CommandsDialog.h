@@ -1,6 +1,6 @@
 #pragma once
 // Tools > Commands > Edit: adds, renames, reorders and removes the saved command lines and sets
-// their keys. Nothing is kept until OK.
+// their keys, up to kMaxSavedCommands of them. Nothing is kept until OK.
 
 #include "window/SavedCommands.h"
 
@@ -29,6 +29,6 @@ private:
     QListWidget *list_ = nullptr;
     QLineEdit *name_ = nullptr, *line_ = nullptr;
     QComboBox *key_ = nullptr;
-    QPushButton *remove_ = nullptr, *up_ = nullptr, *down_ = nullptr;
+    QPushButton *add_ = nullptr, *remove_ = nullptr, *up_ = nullptr, *down_ = nullptr;
     bool filling_ = false;
 };

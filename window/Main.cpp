@@ -2,6 +2,7 @@
 #include "window/Main.h"
 
 #include "console/TrackFileLock.h"
+#include "window/AppSettings.h"
 #include "link/PortList.h"
 #include "link/SerialLink.h"
 #include "transfer/Dispatcher.h"
@@ -72,7 +73,11 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     engine_ = &console_->Engine();
     BuildLayout();
     BindHandlers();
+    // Before anything reads it: a settings path that is no file is named once, not opened.
+    const std::string settingsProblem = CheckSettingsFile();
     BuildTools();
+    if (!settingsProblem.empty())
+        AppendLogLine(settingsProblem);
     BindComforts();
     if (!MainForm)
         MainForm = this;

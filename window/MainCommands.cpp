@@ -3,6 +3,7 @@
 // key of its own if it has one.
 #include "window/Main.h"
 
+#include "window/AppSettings.h"
 #include "window/CommandsDialog.h"
 #include "window/SavedCommands.h"
 #include "link/SerialLink.h"
@@ -15,7 +16,10 @@ void TMainForm::BuildCommandTools()
 {
     Commands1 = Tools->addMenu(QStringLiteral("&Commands"));
     Commands1->setObjectName(QStringLiteral("Commands1"));
-    ShowSavedCommands(LoadSavedCommands());
+    TLoadedCommands loaded = ReadSavedCommands(*AppSettings());
+    if (!loaded.Notice.empty())
+        AppendLogLine(loaded.Notice);
+    ShowSavedCommands(loaded.Commands);
 }
 
 void TMainForm::ShowSavedCommands(const std::vector<TSavedCommand> &commands)

@@ -5,6 +5,7 @@
 
 #include "window/AppSettings.h"
 #include "window/SettingsKeys.h"
+#include "window/StoredOptions.h"
 #include "console/JobWords.h"
 #include "link/SerialLink.h"
 #include "transfer/JobSteps.h"
@@ -31,8 +32,8 @@ void TMainForm::BuildJobTools()
     StopJob1->setEnabled(false);
     ErrorMarker1 = Tools->addAction(QStringLiteral("Error &Marker..."));
     ErrorMarker1->setObjectName(QStringLiteral("ErrorMarker1"));
-    if (const auto settings = AppSettings(); settings->contains(SettingsKeys::kErrorMarker))
-        engine_->SetMarker(settings->value(SettingsKeys::kErrorMarker).toString().toStdString());
+    if (const TStoredOptions stored = ReadStoredOptions(*AppSettings()); stored.Marker)
+        engine_->SetMarker(stored.Marker->toStdString());
     Bind(StopJob1, &QAction::triggered, &TMainForm::StopJob1Click);
     Bind(ErrorMarker1, &QAction::triggered, &TMainForm::ErrorMarker1Click);
     jobTimer_.setInterval(kJobTickMs);

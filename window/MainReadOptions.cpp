@@ -4,6 +4,7 @@
 
 #include "window/AppSettings.h"
 #include "window/SettingsKeys.h"
+#include "window/StoredOptions.h"
 #include "window/OkCancel.h"
 #include "transfer/JobStart.h"
 
@@ -13,7 +14,6 @@
 #include <QFormLayout>
 #include <QMenu>
 #include <QSpinBox>
-#include <algorithm>
 
 namespace {
 
@@ -25,9 +25,9 @@ void TMainForm::BuildReadOptionsTools()
 {
     ReadOptions1 = Tools->addAction(QStringLiteral("Rea&d Options..."));
     ReadOptions1->setObjectName(QStringLiteral("ReadOptions1"));
-    const auto settings = AppSettings();
-    readRetries_ = std::clamp(settings->value(SettingsKeys::kReadRetries, 0).toInt(), 0, kMaxRetries);
-    readSkipAfter_ = std::clamp(settings->value(SettingsKeys::kReadSkipAfter, 0).toInt(), 0, kMaxSkipAfter);
+    const TStoredOptions stored = ReadStoredOptions(*AppSettings());
+    readRetries_ = stored.ReadRetries;
+    readSkipAfter_ = stored.ReadSkipAfter;
     Bind(ReadOptions1, &QAction::triggered, &TMainForm::ReadOptions1Click);
 }
 

@@ -5,6 +5,7 @@
 
 #include "window/AppSettings.h"
 #include "window/SettingsKeys.h"
+#include "window/StoredOptions.h"
 #include "console/PortReopen.h"
 #include "link/LinkMessages.h"
 #include "link/PortList.h"
@@ -22,7 +23,7 @@ void TMainForm::BuildReconnectTools()
     ReopenPort1 = Tools->addAction(QStringLiteral("Reopen a &Lost Port"));
     ReopenPort1->setObjectName(QStringLiteral("ReopenPort1"));
     ReopenPort1->setCheckable(true);
-    ReopenPort1->setChecked(AppSettings()->value(SettingsKeys::kReopenLostPort, true).toBool());
+    ReopenPort1->setChecked(ReadStoredOptions(*AppSettings()).ReopenLostPort);
     Bind(ReopenPort1, &QAction::triggered, &TMainForm::ReopenPort1Click);
     reopenTimer_.setInterval(kReopenMs);
     connect(&reopenTimer_, &QTimer::timeout, this, [this] { RunHandler([this] { ReopenTick(); }); });

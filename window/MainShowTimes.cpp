@@ -4,6 +4,7 @@
 
 #include "window/AppSettings.h"
 #include "window/SettingsKeys.h"
+#include "window/StoredOptions.h"
 
 #include <QAction>
 #include <QMenu>
@@ -13,7 +14,7 @@ void TMainForm::BuildShowTimesTools()
     ShowTimes1 = Tools->addAction(QStringLiteral("S&how Times"));
     ShowTimes1->setObjectName(QStringLiteral("ShowTimes1"));
     ShowTimes1->setCheckable(true);
-    ShowTimes1->setChecked(AppSettings()->value(SettingsKeys::kShowTimes, false).toBool());
+    ShowTimes1->setChecked(ReadStoredOptions(*AppSettings()).ShowTimes);
     engine_->SetShowTimes(ShowTimes1->isChecked());
     Bind(ShowTimes1, &QAction::triggered, &TMainForm::ShowTimes1Click);
 }

@@ -4,6 +4,7 @@
 
 #include "window/AppSettings.h"
 #include "window/SettingsKeys.h"
+#include "window/StoredOptions.h"
 #include "window/OkCancel.h"
 
 #include <QAction>
@@ -15,11 +16,11 @@
 
 void TMainForm::BuildWriteOptionsTools()
 {
-    const auto settings = AppSettings();
     WriteOptions1 = Tools->addAction(QStringLiteral("&Write Options..."));
     WriteOptions1->setObjectName(QStringLiteral("WriteOptions1"));
-    writeVerify_ = settings->value(SettingsKeys::kWriteVerify, false).toBool();
-    writeSkipSame_ = settings->value(SettingsKeys::kWriteSkipSame, false).toBool();
+    const TStoredOptions stored = ReadStoredOptions(*AppSettings());
+    writeVerify_ = stored.WriteVerify;
+    writeSkipSame_ = stored.WriteSkipSame;
     Bind(WriteOptions1, &QAction::triggered, &TMainForm::WriteOptions1Click);
 }
 

@@ -186,6 +186,7 @@ def main():
 
     write_drive_image_seeds()
     write_drive_write_seeds()
+    write_text_seeds()
 
 
 def drive_image_seed(flags=0, tracks=0, sectors=0, weak=(0, 0), more=0, after=0, choices=b"", sizes=b""):
@@ -276,6 +277,47 @@ def write_drive_write_seeds():
     ]
     for name, data in seeds:
         write_seed("fuzz_drive_write", name, data)
+def write_text_seeds():
+    """The script, command line and settings targets' seeds: text, no drive."""
+    for name, text in [
+        ("crlf_comments", b"# level 2 first\r\n/2\r\n\r\n  # indented comment\r\nhelp\r\n"),
+        ("lf_ignored_errors", b"/1\n-x\n\t-\nr,000,1\n"),
+        ("cr_only_no_end", b"/2\r\rs00000,0\rlast"),
+        ("control_byte", b"/2\nsend\x07bell\n"),
+        ("nul_in_comment", b"#\x00\x01 not sent\n/2\n"),
+        ("blank_only", b"  \n\t\r\n"),
+    ]:
+        write_seed("fuzz_script", name, text)
+
+    # FuzzCliArgs.cpp: the arguments split at NUL bytes from the front, 26 bytes from the back for
+    # the addresses it formats itself (five numbers of four bytes and a style, then the form).
+    formats = bytes([0x40, 0, 0, 0, 0x21, 0x01, 0, 0, 0, 0x04, 0, 0, 0, 2, 0x03, 0x7F, 0xFF, 0xFF, 0xFF, 0x60,
+                     0, 0, 0x10, 0, 0x02, 0x06])
+    for name, args in [
+        ("read", [b"read", b"--port", b"/dev/ttyS0", b"--from", b"0,0,0", b"--to=3, 7f", b"--retries=2"]),
+        ("write", [b"write", b"--port=p", b"--from=1,0,10", b"--to", b"1,1F", b"--source", b"s.bin",
+                   b"--bytes", b"200", b"--verify", b"--yes"]),
+        ("send_lines", [b"send", b"--port", b"p", b"--baud", b"115200", b"--", b"--x", b"-y"]),
+        ("refused_option", [b"read", b"--port", b"p", b"--verify"]),
+        ("help_anywhere", [b"write", b"x", b"-h"]),
+        ("bad_address", [b"read", b"--port", b"p", b"--from", b"0,0,G", b"--to", b"80000000,1"]),
+    ]:
+        write_seed("fuzz_cli_args", name, b"\0".join(args) + formats[::-1])
+
+    # FuzzSettings.cpp: 1 then a whole file, or 0 then the choices SettingsText.cpp reads.
+    window_file = (b"[General]\nErrorMarker=Error\nReadRetries=3\nShowTimes=true\n\n"
+                   b"[Commands]\n1\\Key=5\n1\\Line=/2\n1\\Name=Level 2\n2\\Key=0\n2\\Line=help\n"
+                   b"2\\Name=\nsize=2\n")
+    write_seed("fuzz_settings", "raw_as_written", b"\x01" + window_file)
+    write_seed("fuzz_settings", "raw_a_million", b"\x01[Commands]\nsize=1000000\n1\\Line=/2\n")
+    write_seed("fuzz_settings", "raw_typed_values",
+               b"\x01[General]\nReadRetries=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x5)\nShowTimes=1, 2\n")
+    # marker flag and 5 letters, the two numbers (how, value), four switches, the size, entries,
+    # then per entry: which texts, their lengths and letters, the key (how, value).
+    choices = bytes([1, 5, 40, 41, 42, 43, 44, 1, 3, 4, 2, 1, 0x11, 2, 3, 5, 2, 3, 1, 33, 34, 1, 40, 1, 3,
+                     0, 2, 50, 51, 1, 60, 1, 3])
+    write_seed("fuzz_settings", "known_values", b"\x00" + choices + b"x=1\n;[General]\nShowTimes=\"true")
+    write_seed("fuzz_settings", "known_a_million", b"\x00" + bytes([0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0A, 0x82]))
 
 
 if __name__ == "__main__":
