@@ -253,6 +253,7 @@ void TSectorMap::SetRange(std::int64_t from, std::int64_t to, char status)
     // Only the blocks that start in the range, and the one after it, change: the range's
     // blocks go, the range becomes one block unless the one before has its status, and the
     // block after starts at its end unless that one has its status too.
+    edited_ = true;
     const char before = from > 0 ? Status(from - 1) : '\0';
     const char after = to < sectors_ ? Status(to) : '\0';
     EraseBlocks(from, to);
@@ -266,6 +267,7 @@ void TSectorMap::Extend(std::int64_t sectors)
 {
     if (sectors <= sectors_)
         return;
+    edited_ = true;
     const std::int64_t end = std::exchange(sectors_, sectors);
     if (chunks_.empty() || StatusOf(chunks_.back().back()) != kUntried)
         InsertBlock(end, kUntried);
@@ -423,5 +425,6 @@ TSectorMap TSectorMap::Parse(std::string_view text)
         throw EMapError("no status line");
     if (!haveLayout)
         throw EMapError("no line naming the track, head and first sector");
+    map.edited_ = false;
     return map;
 }

@@ -44,6 +44,9 @@ public:
     void Extend(std::int64_t sectors);
     // Every good sector from index on becomes untried: the track file ends before it.
     void UntryGoodFrom(std::int64_t index);
+    // Whether a status may differ from the map text Parse read it from: a track resumed with
+    // its map as read needs no commit before a sector changes. True for a map not read.
+    bool EditedSinceRead() const { return edited_; }
     // Sectors of that status among [from, to).
     std::int64_t Count(char status, std::int64_t from, std::int64_t to) const;
     // The first sector from index on that is not good (Sectors() or beyond when none is).
@@ -89,4 +92,5 @@ private:
     TMapLayout layout_;
     std::vector<TChunk> chunks_;
     std::int64_t sectors_ = 0;
+    bool edited_ = true; // a status may differ from the text Parse read; a new map has none
 };

@@ -276,7 +276,9 @@ bool TTrackWriter::TShared::Apply(TItem &item)
             auto track = std::make_shared<TTrack>();
             track->Name = std::move(item.Text);
             map_ = std::move(item.Map);
-            mapDirty_ = true;
+            // A resumed track's map as read from its disk says what the disk's does: rewriting
+            // a huge one before a sector has changed would cost as much as the whole resume.
+            mapDirty_ = !item.KeepContent || map_.EditedSinceRead();
             stored_ = 0;
             if (item.KeepContent) {
                 track->File.OpenExisting(track->Name);
