@@ -4,6 +4,7 @@
 #include "transfer/HexCodec.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cerrno>
 #include <fstream>
 #include <iterator>
@@ -133,7 +134,9 @@ bool TrackOfFileName(const std::string &name, std::int32_t &head, std::int32_t &
         return true;
     };
     std::uint32_t h = 0, t = 0;
-    if (!hex(spelt.substr(0, bar), h) || !hex(spelt.substr(bar + 1, spelt.size() - 4 - bar - 1), t))
+    // A head or track past 7FFFFFFF is no job's: as a number of the program's it would be negative.
+    if (!hex(spelt.substr(0, bar), h) || !hex(spelt.substr(bar + 1, spelt.size() - 4 - bar - 1), t) || h > INT32_MAX
+        || t > INT32_MAX)
         return false;
     head = static_cast<std::int32_t>(h);
     track = static_cast<std::int32_t>(t);

@@ -135,8 +135,10 @@ protected:
         if (span.Tracks() == 0)
             return;
         const std::int32_t last = std::min(span.LastTrack, TrackAt(event->rect().bottom()));
-        for (std::int32_t track = TrackAt(event->rect().top()); track <= last; ++track)
-            for (std::int32_t sector = span.FirstSectorOf(track); sector <= span.EndSector; ++sector) {
+        // 64-bit counters: a span may end at track or sector 7FFFFFFF.
+        for (std::int64_t t = TrackAt(event->rect().top()); t <= last; ++t)
+            for (std::int64_t s = span.FirstSectorOf(static_cast<std::int32_t>(t)); s <= span.EndSector; ++s) {
+                const auto track = static_cast<std::int32_t>(t), sector = static_cast<std::int32_t>(s);
                 const QRect cell = Cell(track, sector);
                 if (cell.bottom() < event->rect().top())
                     continue;

@@ -7,10 +7,12 @@
 #include "window/CommandsDialog.h"
 #include "window/SavedCommands.h"
 #include "link/SerialLink.h"
+#include "transfer/DriveAnswer.h"
 
 #include <QAction>
 #include <QKeySequence>
 #include <QMenu>
+#include <stdexcept>
 
 void TMainForm::BuildCommandTools()
 {
@@ -43,7 +45,14 @@ void TMainForm::SendSavedCommand(const QString &line)
 {
     if (!SerialLink1->PortConnected())
         return;
-    if (SendTyped(line.toLatin1() + '\r'))
+    // A line end or another control character from a hand-edited settings file would go out
+    // as more than the one line the drive's prompt waits for.
+    const QByteArray bytes = line.toLatin1();
+    for (const char c : bytes)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            throw std::runtime_error("The saved command " + QuotedLine(bytes.toStdString())
+                                     + " holds a control character; nothing was sent");
+    if (SendTyped(bytes + '\r'))
         history_.Add(line);
 }
 

@@ -39,6 +39,7 @@ bool TrackOfNameOracle(std::string_view name, std::uint32_t &head, std::uint32_t
             return false;
     const std::string_view body = name.substr(0, name.size() - kEnd.size());
     const std::size_t bar = body.find('_');
+    // Heads and tracks are the program's 32-bit signed numbers: none past 7FFFFFFF.
     return bar != std::string_view::npos && HexNumber(body.substr(0, bar), 2, head)
-           && HexNumber(body.substr(bar + 1), 4, track);
+           && HexNumber(body.substr(bar + 1), 4, track) && head <= 0x7FFFFFFF && track <= 0x7FFFFFFF;
 }

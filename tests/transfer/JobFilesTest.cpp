@@ -26,6 +26,31 @@ TEST(JobFiles, TrackFileNamesPadHeadAndTrack)
     EXPECT_EQ(TrackFileName(-1, 0), "FFFFFFFF_0000.trk");
 }
 
+// A name read back gives the head and track it was made from; a number past 7FFFFFFF, which no
+// job has, names no track file (it read as head -1).
+TEST(JobFiles, TrackFileNamesReadBackOnlyAsAJobsNumbers)
+{
+    const struct {
+        const char *name;
+        bool read;
+        std::int32_t head, track;
+    } cases[] = {
+        {"01_01F4.trk", true, 1, 0x1F4},
+        {"01_01f4.TRK", true, 1, 0x1F4},
+        {"7FFFFFFF_7FFFFFFF.trk", true, 0x7FFFFFFF, 0x7FFFFFFF},
+        {"FFFFFFFF_0000.trk", false, 0, 0},
+        {"00_80000000.trk", false, 0, 0},
+        {"1_01F4.trk", false, 0, 0},
+    };
+    for (const auto &c : cases) {
+        std::int32_t head = 0, track = 0;
+        EXPECT_EQ(TrackOfFileName(c.name, head, track), c.read) << c.name;
+        if (c.read) {
+            EXPECT_EQ(std::make_pair(head, track), std::make_pair(c.head, c.track)) << c.name;
+        }
+    }
+}
+
 TEST(JobFiles, WrittenBytesReachTheFileUnchangedAtTheirOffsetAtOnce)
 {
     const TScratchFolder folder;

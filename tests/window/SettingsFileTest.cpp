@@ -2,6 +2,7 @@
 // is no choice taken as the default, and a folder at the settings path refused instead of read.
 #include "WindowHarness.h"
 
+#include "common/SimDrive.h"
 #include "window/AppSettings.h"
 #include "window/SavedCommands.h"
 
@@ -116,4 +117,23 @@ TEST(SettingsFile, AFolderAtThePathIsRefusedAndLeftAlone)
     EXPECT_TRUE(QFileInfo(path).isDir());
     EXPECT_EQ(QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"kept.txt"});
     EXPECT_TRUE(AppSettings()->value("ShowTimes").toBool()) << "held for the run";
+}
+
+// A saved command edited by hand to hold a line end would go out as two lines for one prompt:
+// it is refused, saying what it holds, and nothing is sent.
+TEST(SettingsFile, ASavedCommandWithAControlCharacterIsNotSent)
+{
+    WriteSettingsFile("[Commands]\nsize=1\n1\\Name=Two lines\n1\\Line=/2\\r/1\n");
+    SimDrive drive;
+    auto window = MakeWindow(drive.portPath());
+    TModalAnswerer answerer;
+    ASSERT_TRUE(Connect(*window, drive.portPath()));
+    const QList<QAction *> actions = window->Commands1->actions();
+    ASSERT_FALSE(actions.isEmpty());
+    ASSERT_EQ(actions[0]->text(), "Two lines");
+    actions[0]->trigger();
+    ASSERT_TRUE(WaitUntil([&] { return !answerer.boxes.empty(); }, 5000));
+    EXPECT_EQ(answerer.boxes[0].text, "The saved command \"/2\\r/1\" holds a control character; nothing was sent.");
+    Pump(100);
+    EXPECT_FALSE(drive.received().contains("/2")) << drive.received().toStdString();
 }
