@@ -10,6 +10,7 @@
 // that waits). Once a stream runs out, the answers come plain and whole.
 
 #include "DriveImageChoice.h"
+#include "AnswerDelivery.h"
 #include "DriveLine.h"
 #include "FuzzInput.h"
 #include "FuzzTrace.h"
@@ -82,38 +83,10 @@ public:
     }
 
 private:
-    // Delivers the drive's answers until the job has ended, or waits for nothing the drive will
-    // send: paused (and resumed twice at most, when the input says so) or stopped.
     void Deliver()
     {
-        int resumes = 0;
-        while (job_.JobMode != 0) {
-            // A job that never ends while the drive answers every item is stuck.
-            FUZZ_CHECK(line_.Items() < itemBound_);
-            if (choice_.Interrupt && !interrupted_ && target_.Prompts() >= choice_.InterruptAfter) {
-                interrupted_ = true;
-                if (choice_.InterruptNow)
-                    StopJobNow(job_, host_);
-                else
-                    wiring_.Stop();
-                continue;
-            }
-            if (line_.Quiet()) {
-                if (wiring_.Paused()) {
-                    if (!choice_.ResumeAfterPause || resumes++ == 2)
-                        return;
-                    wiring_.Resume();
-                    continue;
-                }
-                if (wiring_.Silence())
-                    continue;
-                FuzzFail("a running job waits for an answer the drive has given", __FILE__, __LINE__);
-            }
-            const std::string chunk = line_.Take(in_.ByteFromBack(), choice_.CutAfterGt);
-            if (FuzzTracing())
-                std::fprintf(stderr, "received %s\n", TraceText(chunk).c_str());
-            rules_.Receive(chunk, choice_.Crlf, replyText_, target_);
-        }
+        DeliverAnswers(choice_, {job_, line_, wiring_, target_, host_, rules_, replyText_, itemBound_, interrupted_},
+                       [this] { return in_.ByteFromBack(); });
     }
 
     const TDriveImageRun &choice_;
