@@ -1,5 +1,7 @@
 #include "console/TrackFileLock.h"
 
+#include "transfer/JobFiles.h"
+
 #include <QLockFile>
 #include <QString>
 
@@ -31,7 +33,7 @@ std::shared_ptr<void> HoldTrackFile(const std::string &fileName)
     lock->setStaleLockTime(0);
     if (lock->tryLock(0))
         return lock;
-    const std::string name = std::filesystem::path(fileName).filename().string();
+    const std::string name = PathText(PathOf(fileName).filename());
     if (lock->error() == QLockFile::LockFailedError)
         throw std::runtime_error("The track file " + name + " is being written by another job: " + Holder(*lock)
                                  + " holds " + name + ".lock");
@@ -41,5 +43,5 @@ std::shared_ptr<void> HoldTrackFile(const std::string &fileName)
 void CheckTrackFilesFree(const TTrackSurvey &survey, const std::string &folder)
 {
     for (const TExistingTrack &file : survey.Files)
-        HoldTrackFile((std::filesystem::path(folder) / file.FileName).string());
+        HoldTrackFile(PathText(PathOf(folder) / file.FileName));
 }

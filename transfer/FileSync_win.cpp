@@ -1,5 +1,7 @@
 #include "transfer/FileSync.h"
 
+#include "transfer/JobFiles.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -24,7 +26,7 @@ std::error_code LastError()
 
 std::wstring Wide(const std::string &name)
 {
-    return std::filesystem::path(name).wstring();
+    return PathOf(name).wstring();
 }
 
 } // namespace

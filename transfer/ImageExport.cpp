@@ -63,9 +63,9 @@ TImagePlan ExportImage(const TRangeSpan &span, const std::string &folder, const 
     std::int64_t at = 0;
     for (const TExistingTrack &file : survey.Files) {
         const std::int64_t sectors = std::int64_t{span.EndSector} - span.FirstSectorOf(file.Track) + 1;
-        if (const std::string problem = NotAFile(fs::path(folder) / file.FileName); !problem.empty())
+        if (const std::string problem = NotAFile(PathOf(folder) / file.FileName); !problem.empty())
             throw std::runtime_error("The track file " + file.FileName + " " + problem);
-        std::ifstream in(fs::path(folder) / file.FileName, std::ios::binary);
+        std::ifstream in(PathOf(folder) / file.FileName, std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (!in && !in.eof())
             throw std::runtime_error("The track file " + file.FileName + " cannot be read");
@@ -76,9 +76,9 @@ TImagePlan ExportImage(const TRangeSpan &span, const std::string &folder, const 
         at += sectors;
     }
     // The map in ddrescue's format, its header naming the image and the range instead of a track file.
-    std::string text = whole.Format(fs::path(imagePath).filename().string());
+    std::string text = whole.Format(PathText(PathOf(imagePath).filename()));
     const std::size_t body = text.find("# current_pos");
-    text = "# Mapfile. Created by Korvane\n# Image: " + fs::path(imagePath).filename().string().substr(0, 80)
+    text = "# Mapfile. Created by Korvane\n# Image: " + PathText(PathOf(imagePath).filename()).substr(0, 80)
            + "\n# Tracks " + HexText(span.FirstTrack, 5) + " to " + HexText(span.LastTrack, 5) + " head "
            + HexText(span.Head, 1) + ", sectors " + HexText(span.FirstSector, 3) + " to " + HexText(span.EndSector, 3)
            + " of the first, 000 to " + HexText(span.EndSector, 3) + " of the others, laid end to end\n"

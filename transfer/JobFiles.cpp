@@ -143,6 +143,17 @@ bool TrackOfFileName(const std::string &name, std::int32_t &head, std::int32_t &
     return spelt == upper(TrackFileName(head, track));
 }
 
+std::filesystem::path PathOf(std::string_view text)
+{
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string PathText(const std::filesystem::path &path)
+{
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
+}
+
 std::string MapFileName(const std::string &trackFileName)
 {
     return trackFileName + ".map";
@@ -206,13 +217,13 @@ bool ReadWholeFile(const std::filesystem::path &path, std::string &bytes)
 std::string LoadSourceFile(const std::filesystem::path &path)
 {
     if (const std::string problem = NotAFile(path); !problem.empty())
-        throw std::runtime_error("The source file " + path.string() + " " + problem);
+        throw std::runtime_error("The source file " + PathText(path) + " " + problem);
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        Fail("Cannot open source file", path.string(), errno ? errno : ENOENT);
+        Fail("Cannot open source file", PathText(path), errno ? errno : ENOENT);
     std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad())
-        Fail("Cannot read source file", path.string(), errno ? errno : EIO);
+        Fail("Cannot read source file", PathText(path), errno ? errno : EIO);
     return data;
 }
 

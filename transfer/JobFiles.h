@@ -45,6 +45,12 @@ private:
     std::string name_;
 };
 
+// A path held as text, as the program's files and messages hold paths: UTF-8 on Windows, where
+// a plain std::string would be read in the code page and miss a folder named in any other script,
+// the system's own bytes elsewhere. PathText is the way back.
+std::filesystem::path PathOf(std::string_view text);
+std::string PathText(const std::filesystem::path &path);
+
 // "<head, 2 hex digits>_<track, 4 hex digits>.trk", more digits when the value needs them.
 std::string TrackFileName(std::int32_t head, std::int32_t track);
 // The head and track a file name is the track file of, in either case (a file system that

@@ -1,6 +1,7 @@
 #include "transfer/JobStart.h"
 
 #include "transfer/FileSync.h"
+#include "transfer/JobFiles.h"
 #include "transfer/JobProgress.h"
 
 #include <algorithm>
@@ -45,11 +46,11 @@ void CheckRoomForTrackFiles(const TJobPlan &plan, const TTrackSurvey &survey, co
     std::int64_t needed = sectors * TSectorMap::kSectorSize;
     std::error_code error;
     for (const TExistingTrack &file : survey.Files) {
-        const auto size = fs::file_size(fs::path(folder) / file.FileName, error);
+        const auto size = fs::file_size(PathOf(folder) / file.FileName, error);
         if (!error)
             needed -= static_cast<std::int64_t>(size);
     }
-    const fs::space_info space = fs::space(folder, error);
+    const fs::space_info space = fs::space(PathOf(folder), error);
     if (error || needed <= static_cast<std::int64_t>(std::min<std::uintmax_t>(space.available, INT64_MAX)))
         return;
     throw ESetupError("The range needs " + GroupedNumber(needed) + " bytes of track files ("
@@ -60,7 +61,7 @@ void CheckRoomForTrackFiles(const TJobPlan &plan, const TTrackSurvey &survey, co
 void CheckTrackFilesWritable(const TTrackSurvey &survey, const std::string &folder)
 {
     for (const TExistingTrack &file : survey.Files) {
-        const std::string name = (std::filesystem::path(folder) / file.FileName).string();
+        const std::string name = PathText(PathOf(folder) / file.FileName);
         std::error_code error;
         const int opened = OpenFileForWriting(name, TOpenFor::Existing, error);
         if (opened < 0)

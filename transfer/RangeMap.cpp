@@ -82,16 +82,16 @@ bool TrackOfName(const std::string &name, std::int32_t &head, std::int32_t &trac
 TSectorMap ReadMap(const fs::path &path)
 {
     if (const std::string problem = NotAFile(path); !problem.empty())
-        throw std::runtime_error("The sector map " + path.filename().string() + " " + problem);
+        throw std::runtime_error("The sector map " + PathText(path.filename()) + " " + problem);
     if (const std::string problem = NotAMapsSize(path); !problem.empty())
-        throw std::runtime_error("The sector map " + path.filename().string() + " " + problem);
+        throw std::runtime_error("The sector map " + PathText(path.filename()) + " " + problem);
     std::string text;
     if (!ReadWholeFile(path, text))
-        throw std::runtime_error("The sector map " + path.filename().string() + " cannot be read");
+        throw std::runtime_error("The sector map " + PathText(path.filename()) + " cannot be read");
     try {
         return TSectorMap::Parse(text);
     } catch (const EMapError &error) {
-        throw std::runtime_error("The sector map " + path.filename().string() + " cannot be used: " + error.what());
+        throw std::runtime_error("The sector map " + PathText(path.filename()) + " cannot be used: " + error.what());
     }
 }
 
@@ -99,12 +99,12 @@ TSectorMap ReadMap(const fs::path &path)
 
 TRangeMap RangeMapFromFolder(const std::string &pickedPath)
 {
-    const fs::path picked(pickedPath);
+    const fs::path picked = PathOf(pickedPath);
     const fs::path folder = picked.parent_path().empty() ? fs::path(".") : picked.parent_path();
     std::int32_t head = 0, pickedTrack = 0;
     bool pickedMap = false;
-    if (!TrackOfName(picked.filename().string(), head, pickedTrack, pickedMap))
-        throw std::runtime_error(picked.filename().string() + " is no track file or sector map of a read job");
+    if (!TrackOfName(PathText(picked.filename()), head, pickedTrack, pickedMap))
+        throw std::runtime_error(PathText(picked.filename()) + " is no track file or sector map of a read job");
     // The span the maps of that head reach: from the lowest track's first sector to the last
     // sector any of them names.
     TRangeSpan span;
@@ -114,7 +114,7 @@ TRangeMap RangeMapFromFolder(const std::string &pickedPath)
     for (const fs::directory_entry &entry : fs::directory_iterator(folder, error)) {
         std::string name;
         try {
-            name = entry.path().filename().string();
+            name = PathText(entry.path().filename());
         } catch (const std::exception &) {
             continue;
         }
@@ -138,12 +138,12 @@ TRangeMap RangeMapFromFolder(const std::string &pickedPath)
         any = true;
     }
     if (error)
-        throw std::runtime_error("The folder of " + picked.filename().string() + " cannot be listed: " + error.message());
+        throw std::runtime_error("The folder of " + PathText(picked.filename()) + " cannot be listed: " + error.message());
     if (!any)
-        throw std::runtime_error(picked.filename().string() + " has no sector map beside it");
+        throw std::runtime_error(PathText(picked.filename()) + " has no sector map beside it");
     // The statuses as a Resume would take them: none beyond the end of its track file.
     TRangeMap picture(span);
-    for (const TExistingTrack &file : SurveyTrackFiles(span, folder.string()).Files)
+    for (const TExistingTrack &file : SurveyTrackFiles(span, PathText(folder)).Files)
         if (file.Problem.empty())
             picture.Take(file.Map);
     return picture;

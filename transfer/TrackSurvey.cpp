@@ -108,15 +108,15 @@ TTrackSurvey SurveyTrackFiles(const TJobPlan &plan, const std::string &folder)
 
 TTrackSurvey SurveyTrackFiles(const TRangeSpan &range, const std::string &folder)
 {
-    const fs::path where(folder);
+    const fs::path where = PathOf(folder);
     // One pass over the folder, however many tracks the range spans.
     std::set<std::int32_t> tracks;
     for (const fs::directory_entry &entry : fs::directory_iterator(where)) {
         std::string name;
         try {
-            name = entry.path().filename().string();
+            name = PathText(entry.path().filename());
         } catch (const std::exception &) {
-            continue; // a name this code page cannot spell is none of ours
+            continue; // a name that cannot be spelt is none of ours
         }
         std::int32_t track = 0;
         if (TrackOfName(name, range, track))

@@ -66,6 +66,15 @@ TEST_F(CliPaths, AFolderThatIsNotUtf8IsUsedAndNamedAsItIs)
     const std::string root = work_.path().toStdString();
     const std::string latin1 = root + "/caf\xE9";
     ASSERT_TRUE(std::filesystem::create_directory(latin1));
+    // Qt cannot spell the name to remove it with the case's folder.
+    struct TRemove {
+        std::string path;
+        ~TRemove()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } const remove{latin1};
     const std::string err = root + "/err.txt";
     const QStringList drive = DriveArgs();
     SimDrive sim(drive);

@@ -619,8 +619,11 @@ TEST_F(Cli, SendRunsAScriptAsTheWindowDoes)
             answerer.sourceFile = path;
             ASSERT_TRUE(Connect(*window, drive.portPath()));
             window->RunScript1->trigger();
+            // Ended, and what it logged shown: the job ends on the port's thread before the window
+            // has taken its last lines.
             ASSERT_TRUE(WaitUntil([&] {
-                return window->JobNow().JobMode == 0 && (c.exitCode == 0 || !answerer.boxes.empty());
+                return window->JobNow().JobMode == 0
+                       && (c.exitCode == 0 ? LogText(*window).contains("Script done: 3 lines sent") : !answerer.boxes.empty());
             }));
             Pump(100);
             windowRx = drive.received();
