@@ -33,22 +33,24 @@ struct TStatusCase {
     QColor colour;
     const char *legend; // the entry's object name after "Legend"
     const char *legendText;
+    const char *hover; // the text under the picture with the mouse on the last of the cells
 };
 
 std::vector<TStatusCase> Cases()
 {
     std::vector<std::pair<std::int32_t, std::int32_t>> untried;
-    for (std::int32_t track = kFirst; track <= kLast; ++track)
-        for (std::int32_t sector = 0; sector <= kEnd; ++sector)
-            if (track == 0x12 && sector < 7)
-                untried.emplace_back(track, sector);
+    for (std::int32_t sector = 0; sector < 7; ++sector)
+        untried.emplace_back(0x12, sector);
     return {
-        {'+', {{0x10, 0}, {0x10, 1}, {0x11, 5}, {0x11, 6}, {0x11, 7}}, TSectorMapWindow::kGood, "Good", "Good 5"},
-        {'?', untried, TSectorMapWindow::kUntried, "NotTried", "Not tried 7"},
-        {'*', {{0x10, 2}, {0x10, 3}, {0x10, 7}}, TSectorMapWindow::kNonTrimmed, "NotTrimmed", "Not trimmed 3"},
-        {'/', {{0x10, 4}, {0x10, 5}}, TSectorMapWindow::kNonScraped, "NotScraped", "Not scraped 2"},
+        {'+', {{0x10, 0}, {0x10, 1}, {0x11, 5}, {0x11, 6}, {0x11, 7}}, TSectorMapWindow::kGood, "Good", "Good 5",
+         "Track 00011 head 0 sector 007: good"},
+        {'?', untried, TSectorMapWindow::kUntried, "NotTried", "Not tried 7", "Track 00012 head 0 sector 006: untried"},
+        {'*', {{0x10, 2}, {0x10, 3}, {0x10, 7}}, TSectorMapWindow::kNonTrimmed, "NotTrimmed", "Not trimmed 3",
+         "Track 00010 head 0 sector 007: not trimmed"},
+        {'/', {{0x10, 4}, {0x10, 5}}, TSectorMapWindow::kNonScraped, "NotScraped", "Not scraped 2",
+         "Track 00010 head 0 sector 005: not scraped"},
         {'-', {{0x10, 6}, {0x11, 0}, {0x11, 1}, {0x11, 2}, {0x11, 3}, {0x11, 4}, {0x12, 7}}, TSectorMapWindow::kBad, "Bad",
-         "Bad 7"},
+         "Bad 7", "Track 00012 head 0 sector 007: bad"},
     };
 }
 
@@ -74,6 +76,7 @@ protected:
         auto *label = window.findChild<QLabel *>(QStringLiteral("Legend") + key);
         return label ? label->text() : QStringLiteral("(no entry)");
     }
+    QString Hover() { return window.findChild<QLabel *>(QStringLiteral("SectorUnderMouse"))->text(); }
     QColor SwatchColour(const QString &key)
     {
         auto *swatch = window.findChild<QLabel *>(QStringLiteral("LegendSwatch") + key);
@@ -101,7 +104,13 @@ TEST_F(SectorMapStatus, DrawsEachStatusInItsColourWithItsLegendEntry)
         EXPECT_EQ(LegendText(c.legend), c.legendText);
         EXPECT_EQ(SwatchColour(c.legend), c.colour);
         EXPECT_EQ(window.CountOf(c.status), static_cast<std::int64_t>(c.cells.size()));
+        const auto [track, sector] = c.cells.back();
+        QTest::mouseMove(window.Grid(), window.CellRect(track, sector).center());
+        EXPECT_EQ(Hover(), c.hover);
     }
+    // The track numbers are no sector.
+    QTest::mouseMove(window.Grid(), window.TrackLabel(kFirst).Box.center());
+    EXPECT_EQ(Hover(), "");
     EXPECT_EQ(LegendText("BeingRead"), "Being read");
     EXPECT_EQ(SwatchColour("BeingRead"), TSectorMapWindow::kCurrent);
     EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("SectorCounts"))->text(), "24 sectors   20.8 % good");
