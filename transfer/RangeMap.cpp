@@ -56,6 +56,16 @@ void TRangeMap::SetRun(std::int32_t track, std::int64_t from, std::int64_t to, c
     map.SetRange(from - first, to - first, status);
 }
 
+std::int64_t TRangeMap::Count(char status) const
+{
+    // A track with no map is untried throughout; each map covers just its track's sectors of the range.
+    std::int64_t count = status == TSectorMap::kUntried ? span_.Sectors() : 0;
+    for (const auto &[track, map] : tracks_)
+        count += status == TSectorMap::kUntried ? map.Count(status, 0, map.Sectors()) - map.Sectors()
+                                                : map.Count(status, 0, map.Sectors());
+    return count;
+}
+
 // A block at a time: a map of a million blocks is a million changes, not one a sector.
 void TRangeMap::Take(const TSectorMap &map)
 {

@@ -42,6 +42,8 @@ public:
     std::int64_t Good() const { return good_; }
     std::int64_t Bad() const { return bad_; }
     std::int64_t Untried() const { return span_.Sectors() - good_ - bad_; }
+    // Sectors of the range with that status, whatever character it is.
+    std::int64_t Count(char status) const;
 
 private:
     // Sectors [from, to) of a track, within the range.

@@ -5,11 +5,14 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -17,30 +20,77 @@
 #include <QWheelEvent>
 #include <algorithm>
 
-const QColor TSectorMapWindow::kGood(32, 200, 32);
-const QColor TSectorMapWindow::kBad(224, 32, 32);
-const QColor TSectorMapWindow::kUntried(72, 72, 72);
+// Apart in lightness as well as hue, so that good, not trimmed and bad stay apart to the
+// red-green colour-blind too; being read is as it always was.
+const QColor TSectorMapWindow::kGood(30, 170, 80);
+const QColor TSectorMapWindow::kUntried(90, 90, 90);
+const QColor TSectorMapWindow::kNonTrimmed(250, 215, 60);
+const QColor TSectorMapWindow::kNonScraped(150, 60, 200);
+const QColor TSectorMapWindow::kBad(190, 20, 20);
 const QColor TSectorMapWindow::kCurrent(64, 160, 255);
+
+const std::array<TSectorMapWindow::TStatusLook, 5> TSectorMapWindow::kStatuses{{
+    {TSectorMap::kGood, kGood, "Good"},
+    {TSectorMap::kUntried, kUntried, "Not tried"},
+    {'*', kNonTrimmed, "Not trimmed"},
+    {'/', kNonScraped, "Not scraped"},
+    {TSectorMap::kBad, kBad, "Bad"},
+}};
 
 namespace {
 
 constexpr int kMinZoom = 2, kMaxZoom = 40, kStartZoom = 12;
+// Track numbers as the program names tracks: five hexadecimal digits at least.
+constexpr int kTrackDigits = 5;
+
+int IndexOf(char status)
+{
+    for (std::size_t i = 0; i < TSectorMapWindow::kStatuses.size(); ++i)
+        if (TSectorMapWindow::kStatuses[i].Status == status)
+            return static_cast<int>(i);
+    return -1;
+}
 
 QColor ColourOf(char status)
 {
-    return status == TSectorMap::kGood  ? TSectorMapWindow::kGood
-           : status == TSectorMap::kBad ? TSectorMapWindow::kBad
-                                        : TSectorMapWindow::kUntried;
+    const int index = IndexOf(status);
+    return index < 0 ? TSectorMapWindow::kUntried : TSectorMapWindow::kStatuses[static_cast<std::size_t>(index)].Colour;
 }
 
 const char *WordOf(char status)
 {
-    return status == TSectorMap::kGood ? "good" : status == TSectorMap::kBad ? "bad" : "untried";
+    switch (status) {
+    case TSectorMap::kGood:
+        return "good";
+    case TSectorMap::kBad:
+        return "bad";
+    case '*':
+        return "not trimmed";
+    case '/':
+        return "not scraped";
+    default:
+        return "untried";
+    }
+}
+
+QString TrackText(std::int32_t track)
+{
+    return QString::fromStdString(HexText(track, kTrackDigits));
+}
+
+// A swatch of a legend entry: the colour with a thin frame, so that a light one shows on the window.
+QPixmap Swatch(const QColor &colour, int side, const QColor &frame)
+{
+    QPixmap pixmap(side, side);
+    pixmap.fill(frame);
+    QPainter painter(&pixmap);
+    painter.fillRect(1, 1, side - 2, side - 2, colour);
+    return pixmap;
 }
 
 } // namespace
 
-// The cells themselves, as tall as the range needs at the window's width.
+// The track numbers, then the cells, as tall as the range needs at the window's width.
 class TSectorGrid : public QWidget {
 public:
     explicit TSectorGrid(TSectorMapWindow &owner) : QWidget(&owner), owner_(owner)
@@ -52,12 +102,23 @@ public:
     int zoom = kStartZoom;
     std::int32_t curTrack = 0, curSector = -1;
 
+    // The column of track numbers left of the cells: as wide as the range's widest number.
+    int Margin() const
+    {
+        const TRangeSpan &span = owner_.map_.Span();
+        if (span.Tracks() == 0)
+            return 0;
+        const QFontMetrics metrics(font());
+        return std::max(metrics.horizontalAdvance(TrackText(span.FirstTrack)),
+                        metrics.horizontalAdvance(TrackText(span.LastTrack)))
+               + 2 * kLabelPad;
+    }
     // A track longer than the window is wide wraps into rows of equal length, with a gap
     // after it so that each track's rows stay together.
     int Columns() const
     {
         const std::int64_t full = std::int64_t{owner_.map_.Span().EndSector} + 1;
-        const std::int64_t widest = std::max(1, width() / zoom);
+        const std::int64_t widest = std::max(1, (width() - Margin()) / zoom);
         const std::int64_t rows = std::max<std::int64_t>(1, (full + widest - 1) / widest);
         return static_cast<int>(std::max<std::int64_t>(1, (full + rows - 1) / rows));
     }
@@ -73,12 +134,12 @@ public:
     }
     std::int64_t RowsOf(std::int32_t track) const { return (SectorsOf(track) + Columns() - 1) / Columns(); }
     std::int64_t HeightOf(std::int32_t track) const { return RowsOf(track) * zoom + Gap(); }
-    std::int64_t TopOf(std::int32_t track) const
+    std::int64_t TopOf(std::int64_t track) const
     {
         const TRangeSpan &span = owner_.map_.Span();
         if (track <= span.FirstTrack)
             return 0;
-        return HeightOf(span.FirstTrack) + std::int64_t{track - span.FirstTrack - 1} * HeightOf(span.FirstTrack + 1);
+        return HeightOf(span.FirstTrack) + (track - span.FirstTrack - 1) * HeightOf(span.FirstTrack + 1);
     }
     std::int64_t Height() const
     {
@@ -95,7 +156,8 @@ public:
     }
     void Relayout()
     {
-        setMinimumHeight(static_cast<int>(std::min<std::int64_t>(Height(), 16'000'000)));
+        // Room below the last row for the half of a label that may reach past it.
+        setMinimumHeight(static_cast<int>(std::min<std::int64_t>(Height() + LabelPitch() / 2, 16'000'000)));
         update();
     }
     QRect Cell(std::int32_t track, std::int32_t sector) const
@@ -106,24 +168,63 @@ public:
         const std::int64_t index = std::int64_t{sector} - span.FirstSectorOf(track);
         const std::int64_t top = TopOf(track) + index / Columns() * zoom;
         const int gap = zoom >= 5 ? 1 : 0;
-        return {static_cast<int>(index % Columns()) * zoom, static_cast<int>(top), zoom - gap, zoom - gap};
+        return {Margin() + static_cast<int>(index % Columns()) * zoom, static_cast<int>(top), zoom - gap, zoom - gap};
     }
     // The track and sector under a point; false outside the range and between tracks.
     bool At(const QPoint &point, std::int32_t &track, std::int32_t &sector) const
     {
         const TRangeSpan &span = owner_.map_.Span();
-        if (span.Tracks() == 0 || point.x() < 0 || point.y() < 0 || point.x() >= Columns() * zoom)
+        const int x = point.x() - Margin();
+        if (span.Tracks() == 0 || x < 0 || point.y() < 0 || x >= Columns() * zoom)
             return false;
         const std::int32_t t = TrackAt(point.y());
         if (t > span.LastTrack)
             return false;
         const std::int64_t row = (point.y() - TopOf(t)) / zoom;
-        const std::int64_t index = row * Columns() + point.x() / zoom;
+        const std::int64_t index = row * Columns() + x / zoom;
         if (row >= RowsOf(t) || index >= SectorsOf(t))
             return false;
         track = t;
         sector = static_cast<std::int32_t>(span.FirstSectorOf(t) + index);
         return true;
+    }
+
+    // Labels stand a digit's height and a little apart: every track when its rows are that tall
+    // (as at the window's first zoom), else every 2nd, 4th, 8th... track, so that the labelled
+    // numbers stay round in hexadecimal.
+    int LabelPitch() const { return QFontMetrics(font()).capHeight() + 2; }
+    std::int64_t LabelStride() const
+    {
+        const std::int64_t pitch = std::max<std::int64_t>(1, HeightOf(owner_.map_.Span().FirstTrack + 1));
+        std::int64_t stride = 1;
+        while (stride * pitch < LabelPitch() && stride < (std::int64_t{1} << 31))
+            stride *= 2;
+        return stride;
+    }
+    // The first track is always labelled, so that the top rows are named; a round number too
+    // near its label gives way to it.
+    bool Labelled(std::int64_t track) const
+    {
+        const TRangeSpan &span = owner_.map_.Span();
+        if (track < span.FirstTrack || track > span.LastTrack)
+            return false;
+        if (track == span.FirstTrack)
+            return true;
+        const std::int64_t stride = LabelStride();
+        if (track % stride != 0)
+            return false;
+        return track != (span.FirstTrack / stride + 1) * stride
+               || LabelBox(static_cast<std::int32_t>(track)).top() > LabelBox(span.FirstTrack).bottom() + 1;
+    }
+    // The digits' box: right-aligned against the cells, centred on the track's first row.
+    QRect LabelBox(std::int32_t track) const
+    {
+        const QFontMetrics metrics(font());
+        const QString text = TrackText(track);
+        const int width = metrics.horizontalAdvance(text), height = metrics.capHeight();
+        const std::int64_t middle = TopOf(track) + std::min<std::int64_t>(zoom, HeightOf(track) - Gap()) / 2;
+        const std::int64_t top = std::max<std::int64_t>(0, middle - height / 2);
+        return {Margin() - kLabelPad - width, static_cast<int>(top), width, height};
     }
 
 protected:
@@ -147,6 +248,7 @@ protected:
                 painter.fillRect(cell, track == curTrack && sector == curSector ? TSectorMapWindow::kCurrent
                                                                                 : ColourOf(owner_.map_.Status(track, sector)));
             }
+        PaintLabels(painter, event->rect());
     }
     void resizeEvent(QResizeEvent *event) override
     {
@@ -170,6 +272,29 @@ protected:
     }
 
 private:
+    static constexpr int kLabelPad = 4;
+
+    // A label may stand a little above or below its track's rows: look a label's pitch beyond the area.
+    void PaintLabels(QPainter &painter, const QRect &area) const
+    {
+        if (area.left() >= Margin())
+            return;
+        const std::int64_t first = TrackAt(std::max(0, area.top() - LabelPitch()));
+        const std::int64_t last = TrackAt(std::min(std::int64_t{area.bottom()} + LabelPitch(), Height() - 1));
+        const std::int64_t stride = LabelStride();
+        painter.setPen(palette().color(QPalette::WindowText));
+        for (std::int64_t t = first; t <= last; t = (t / stride + 1) * stride)
+            if (Labelled(t)) {
+                const QRect box = LabelBox(static_cast<std::int32_t>(t));
+                painter.drawText(box.left(), box.bottom() + 1, TrackText(static_cast<std::int32_t>(t)));
+                // A label taller than the rows points at its own.
+                if (stride > 1) {
+                    const int y = static_cast<int>(TopOf(t)) + zoom / 2;
+                    painter.drawLine(Margin() - kLabelPad + 1, y, Margin() - 1, y);
+                }
+            }
+    }
+
     TSectorMapWindow &owner_;
 };
 
@@ -195,9 +320,42 @@ TSectorMapWindow::TSectorMapWindow(QWidget *parent) : QWidget(parent, Qt::Tool)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(scroll_, 1);
     layout->addWidget(hover_);
+    BuildLegend();
     layout->addLayout(bottom);
     resize(520, 420);
-    ShowCounts();
+    CountAll();
+}
+
+// Three entries a row: each status's swatch, name and count, and the swatch of the sector being read.
+void TSectorMapWindow::BuildLegend()
+{
+    auto *legend = new QWidget(this);
+    legend->setObjectName(QStringLiteral("SectorLegend"));
+    auto *grid = new QGridLayout(legend);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(6);
+    const int side = std::max(10, fontMetrics().height() - 4);
+    const QColor frame = palette().color(QPalette::WindowText);
+    auto add = [&](int index, const QColor &colour, const QString &key, QLabel *text) {
+        auto *swatch = new QLabel(legend);
+        swatch->setObjectName(QStringLiteral("LegendSwatch") + key);
+        swatch->setPixmap(Swatch(colour, side, frame));
+        text->setObjectName(QStringLiteral("Legend") + key);
+        grid->addWidget(swatch, index / 3, index % 3 * 2);
+        grid->addWidget(text, index / 3, index % 3 * 2 + 1);
+        grid->setColumnStretch(index % 3 * 2 + 1, 1);
+    };
+    for (std::size_t i = 0; i < kStatuses.size(); ++i) {
+        legendCounts_[i] = new QLabel(legend);
+        // "Not tried": "LegendNotTried".
+        QString key;
+        for (const QString &word : QString::fromLatin1(kStatuses[i].Name).split(QChar(' ')))
+            key += word.left(1).toUpper() + word.mid(1);
+        add(static_cast<int>(i), kStatuses[i].Colour, key, legendCounts_[i]);
+    }
+    add(static_cast<int>(kStatuses.size()), kCurrent, QStringLiteral("BeingRead"),
+        new QLabel(QStringLiteral("Being read"), legend));
+    layout()->addWidget(legend);
 }
 
 void TSectorMapWindow::ShowRange(TRangeMap map, bool fromJob)
@@ -205,15 +363,22 @@ void TSectorMapWindow::ShowRange(TRangeMap map, bool fromJob)
     map_ = std::move(map);
     fromJob_ = fromJob;
     grid_->Relayout();
-    ShowCounts();
+    CountAll();
 }
 
 void TSectorMapWindow::Apply(const std::vector<TSectorChange> &changes)
 {
     if (changes.empty())
         return;
+    // Counted change by change: a recount would walk every map's blocks at each refresh.
     for (const TSectorChange &change : changes) {
+        if (!map_.Span().Holds(change.Track, change.Sector))
+            continue;
+        if (const int before = IndexOf(map_.Status(change.Track, change.Sector)); before >= 0)
+            --statusCounts_[static_cast<std::size_t>(before)];
         map_.Set(change.Track, change.Sector, change.Status);
+        if (const int after = IndexOf(map_.Status(change.Track, change.Sector)); after >= 0)
+            ++statusCounts_[static_cast<std::size_t>(after)];
         grid_->update(grid_->Cell(change.Track, change.Sector));
     }
     ShowCounts();
@@ -235,6 +400,19 @@ void TSectorMapWindow::SetJobState(bool running, std::int32_t track, std::int32_
 QRect TSectorMapWindow::CellRect(std::int32_t track, std::int32_t sector) const
 {
     return grid_->Cell(track, sector);
+}
+
+TSectorMapWindow::TTrackLabel TSectorMapWindow::TrackLabel(std::int32_t track) const
+{
+    if (!grid_->Labelled(track))
+        return {};
+    return {TrackText(track), grid_->LabelBox(track)};
+}
+
+std::int64_t TSectorMapWindow::CountOf(char status) const
+{
+    const int index = IndexOf(status);
+    return index < 0 ? 0 : statusCounts_[static_cast<std::size_t>(index)];
 }
 
 QWidget *TSectorMapWindow::Grid() const
@@ -275,13 +453,20 @@ void TSectorMapWindow::OpenMaps()
     }
 }
 
+void TSectorMapWindow::CountAll()
+{
+    for (std::size_t i = 0; i < kStatuses.size(); ++i)
+        statusCounts_[i] = map_.Count(kStatuses[i].Status);
+    ShowCounts();
+}
+
 void TSectorMapWindow::ShowCounts()
 {
+    for (std::size_t i = 0; i < kStatuses.size(); ++i)
+        legendCounts_[i]->setText(QStringLiteral("%1 %2").arg(QString::fromLatin1(kStatuses[i].Name),
+                                                             QString::fromStdString(GroupedNumber(statusCounts_[i]))));
     const std::int64_t all = map_.Span().Sectors();
-    QString text = QStringLiteral("Good %1   Bad %2   Untried %3")
-                       .arg(QString::fromStdString(GroupedNumber(map_.Good())),
-                            QString::fromStdString(GroupedNumber(map_.Bad())),
-                            QString::fromStdString(GroupedNumber(map_.Untried())));
+    QString text = QStringLiteral("%1 sectors").arg(QString::fromStdString(GroupedNumber(all)));
     if (all > 0)
         text += QStringLiteral("   %1 % good").arg(100.0 * double(map_.Good()) / double(all), 0, 'f', 1);
     counts_->setText(text);

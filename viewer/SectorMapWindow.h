@@ -1,15 +1,17 @@
 #pragma once
 // A picture of a read range: one row of cells per track (wrapped when the track is longer than
-// the window is wide), one cell per sector, coloured by status as ddrescue's map viewers colour
-// a map: good, bad, untried, and the sector being read now. It follows a running job, opens the
-// maps of any range from a folder, zooms with the wheel and names the sector under the mouse.
-// It writes nothing.
+// the window is wide), its track number beside it, one cell per sector, coloured by its mapfile
+// status (good, not tried, not trimmed, not scraped, bad) or as the sector being read now, with a
+// legend counting each status. It follows a running job, opens the maps of any range from a
+// folder, zooms with the wheel and names the sector under the mouse. It writes nothing.
 
 #include "transfer/RangeMap.h"
 
 #include <QColor>
 #include <QRect>
+#include <QString>
 #include <QWidget>
+#include <array>
 #include <vector>
 
 class QLabel;
@@ -20,7 +22,14 @@ class TSectorGrid;
 class TSectorMapWindow : public QWidget {
     Q_OBJECT
 public:
-    static const QColor kGood, kBad, kUntried, kCurrent;
+    static const QColor kGood, kUntried, kNonTrimmed, kNonScraped, kBad, kCurrent;
+    // The statuses a map holds, in the legend's order; any other character is drawn as not tried.
+    struct TStatusLook {
+        char Status;
+        QColor Colour;
+        const char *Name;
+    };
+    static const std::array<TStatusLook, 5> kStatuses;
 
     explicit TSectorMapWindow(QWidget *parent = nullptr);
 
@@ -34,6 +43,15 @@ public:
 
     // Where a sector's cell is on the grid widget (empty when outside the range), and the grid.
     QRect CellRect(std::int32_t track, std::int32_t sector) const;
+    // The number drawn beside a track's first row and the box its digits fill on the grid; no
+    // text when the rows are too thin to label this track as well as its neighbours.
+    struct TTrackLabel {
+        QString Text;
+        QRect Box;
+    };
+    TTrackLabel TrackLabel(std::int32_t track) const;
+    // Sectors of the range with a status, as the legend counts them.
+    std::int64_t CountOf(char status) const;
     QWidget *Grid() const;
     // Cell size in pixels: the wheel steps it.
     int Zoom() const;
@@ -47,6 +65,8 @@ protected:
 
 private:
     void OpenMaps();
+    void BuildLegend();
+    void CountAll();
     void ShowCounts();
     void ShowHover(std::int32_t track, std::int32_t sector);
 
@@ -55,6 +75,8 @@ private:
     TSectorGrid *grid_ = nullptr;
     QScrollArea *scroll_ = nullptr;
     QLabel *counts_ = nullptr, *hover_ = nullptr;
+    std::array<QLabel *, 5> legendCounts_{};
+    std::array<std::int64_t, 5> statusCounts_{};
     QPushButton *open_ = nullptr;
     friend class TSectorGrid;
 };

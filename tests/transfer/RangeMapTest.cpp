@@ -111,3 +111,30 @@ TEST_F(RangeMapFolder, SpansWhatItsMapsReachOrNamesTheMapThatReachesTooFar)
         }
     }
 }
+
+// The count of each status over the range: a track never set is untried throughout, a sector
+// set twice counts once as its last status, and the five counts cover the range.
+TEST(RangeMapCount, CountsEachStatusOverTheRange)
+{
+    TRangeMap map({3, 6, 0, 2, 9}); // track 3 from sector 2, tracks 4 to 6 from 0: 38 sectors
+    map.Set(3, 2, '+');
+    map.Set(3, 3, '*');
+    map.Set(3, 3, '/');
+    map.Set(4, 0, '-');
+    map.Set(4, 9, '*');
+    map.Set(6, 5, '+');
+    map.Set(3, 0, '+'); // before the first track's first sector: outside the range
+    map.Set(7, 0, '-');
+    struct {
+        char status;
+        std::int64_t sectors;
+    } const cases[] = {{'+', 2}, {'*', 1}, {'/', 1}, {'-', 1}, {'?', 33}};
+    std::int64_t all = 0;
+    for (const auto &c : cases) {
+        EXPECT_EQ(map.Count(c.status), c.sectors) << c.status;
+        all += map.Count(c.status);
+    }
+    EXPECT_EQ(all, map.Span().Sectors());
+    EXPECT_EQ(map.Count(TSectorMap::kGood), map.Good());
+    EXPECT_EQ(TRangeMap({0, 1, 0, 0, 7}).Count(TSectorMap::kUntried), 16) << "nothing set: all untried";
+}

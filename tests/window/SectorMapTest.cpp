@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QStringList>
 #include <gtest/gtest.h>
 
 namespace {
@@ -38,9 +39,14 @@ protected:
             }
         return cells;
     }
+    // The legend's counts of the statuses a job has left so far, and the line below it.
     static QString Counts(TSectorMapWindow &map)
     {
-        return map.findChild<QLabel *>(QStringLiteral("SectorCounts"))->text();
+        QStringList parts;
+        for (const char *key : {"Good", "Bad", "NotTried"})
+            parts << map.findChild<QLabel *>(QStringLiteral("Legend") + QLatin1String(key))->text();
+        return parts.join(QStringLiteral(", ")) + QStringLiteral(" | ")
+               + map.findChild<QLabel *>(QStringLiteral("SectorCounts"))->text();
     }
 };
 
@@ -76,7 +82,7 @@ TEST_F(SectorMap, FollowsTheReadJobCellByCell)
     EXPECT_EQ(CellColour(*map, 2, 7), TSectorMapWindow::kGood);
     EXPECT_EQ(CellsIn(*map, TSectorMapWindow::kCurrent), 0);
     EXPECT_EQ(CellsIn(*map, TSectorMapWindow::kBad), 1);
-    EXPECT_EQ(Counts(*map), "Good 15   Bad 1   Untried 0   93.8 % good");
+    EXPECT_EQ(Counts(*map), "Good 15, Bad 1, Not tried 0 | 16 sectors   93.8 % good");
     EXPECT_TRUE(map->findChild<QPushButton *>(QStringLiteral("OpenMaps"))->isEnabled());
 
     // Wheel zoom changes the cell size; the picture stays right.
@@ -124,7 +130,7 @@ TEST_F(SectorMap, OpensTheMapsOfARangeFromAFolder)
     EXPECT_EQ(CellColour(*map, 1, 0), TSectorMapWindow::kUntried);
     EXPECT_EQ(CellColour(*map, 2, 0), TSectorMapWindow::kGood);
     EXPECT_EQ(CellColour(*map, 2, 7), TSectorMapWindow::kBad);
-    EXPECT_EQ(Counts(*map), "Good 3   Bad 2   Untried 17   13.6 % good");
+    EXPECT_EQ(Counts(*map), "Good 3, Bad 2, Not tried 17 | 22 sectors   13.6 % good");
     EXPECT_TRUE(answerer.boxes.empty());
 
     // A file of no read job's naming is refused with a box naming it.
@@ -135,5 +141,5 @@ TEST_F(SectorMap, OpensTheMapsOfARangeFromAFolder)
     map->findChild<QPushButton *>(QStringLiteral("OpenMaps"))->click();
     ASSERT_EQ(answerer.boxes.size(), 1u);
     EXPECT_EQ(answerer.boxes[0].text, "notes.txt is no track file or sector map of a read job");
-    EXPECT_EQ(Counts(*map), "Good 3   Bad 2   Untried 17   13.6 % good") << "the picture stays";
+    EXPECT_EQ(Counts(*map), "Good 3, Bad 2, Not tried 17 | 22 sectors   13.6 % good") << "the picture stays";
 }
