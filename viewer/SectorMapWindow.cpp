@@ -134,12 +134,19 @@ public:
     }
     std::int64_t RowsOf(std::int32_t track) const { return (SectorsOf(track) + Columns() - 1) / Columns(); }
     std::int64_t HeightOf(std::int32_t track) const { return RowsOf(track) * zoom + Gap(); }
+    // Every track after the first starts at sector 0; named so, not as track FirstTrack + 1,
+    // which does not exist past 7FFFFFFF.
+    std::int64_t LaterTrackHeight() const
+    {
+        const std::int64_t sectors = std::int64_t{owner_.map_.Span().EndSector} + 1;
+        return (sectors + Columns() - 1) / Columns() * zoom + Gap();
+    }
     std::int64_t TopOf(std::int64_t track) const
     {
         const TRangeSpan &span = owner_.map_.Span();
         if (track <= span.FirstTrack)
             return 0;
-        return HeightOf(span.FirstTrack) + (track - span.FirstTrack - 1) * HeightOf(span.FirstTrack + 1);
+        return HeightOf(span.FirstTrack) + (track - span.FirstTrack - 1) * LaterTrackHeight();
     }
     std::int64_t Height() const
     {
@@ -152,7 +159,7 @@ public:
         const TRangeSpan &span = owner_.map_.Span();
         if (y < HeightOf(span.FirstTrack))
             return span.FirstTrack;
-        return static_cast<std::int32_t>(span.FirstTrack + 1 + (y - HeightOf(span.FirstTrack)) / HeightOf(span.FirstTrack + 1));
+        return static_cast<std::int32_t>(span.FirstTrack + 1 + (y - HeightOf(span.FirstTrack)) / LaterTrackHeight());
     }
     void Relayout()
     {
@@ -195,7 +202,7 @@ public:
     int LabelPitch() const { return QFontMetrics(font()).capHeight() + 2; }
     std::int64_t LabelStride() const
     {
-        const std::int64_t pitch = std::max<std::int64_t>(1, HeightOf(owner_.map_.Span().FirstTrack + 1));
+        const std::int64_t pitch = std::max<std::int64_t>(1, LaterTrackHeight());
         std::int64_t stride = 1;
         while (stride * pitch < LabelPitch() && stride < (std::int64_t{1} << 31))
             stride *= 2;

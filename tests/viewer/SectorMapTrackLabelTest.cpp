@@ -25,6 +25,7 @@ const TLabelCase kCases[] = {
     {"thin rows of a wide range", {0, 0x3FF, 0, 0, 15}, 2, false},
     {"thin rows from an odd track", {0x13, 0x2A0, 0, 0, 15}, 2, false},
     {"the highest tracks", {0x7FFFFF00, 0x7FFFFFFF, 0, 0, 7}, 3, false},
+    {"the last track alone", {0x7FFFFFFF, 0x7FFFFFFF, 0, 3, 7}, 30, true},
 };
 
 // Any pixel of the box unlike the window's background: the digits are drawn there.
