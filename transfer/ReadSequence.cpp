@@ -271,7 +271,7 @@ bool StartScrapePhase(TJobState &job, TJobHost &host)
     job.SectorsLeft = static_cast<std::int32_t>(job.RetrySectors.size());
     job.SectorsPlanned = job.SectorsLeft;
     job.BadSectors = 0;
-    host.AppendLogLine("Scraping: " + std::to_string(job.SectorsLeft) + " sectors");
+    host.AppendLogLine("Scraping: " + std::to_string(job.SectorsLeft) + (job.SectorsLeft == 1 ? " sector" : " sectors"));
     job.CurTrack = job.RetrySectors.front().first;
     job.CurSector = job.RetrySectors.front().second;
     OpenRetryTrack(job);

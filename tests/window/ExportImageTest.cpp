@@ -19,7 +19,7 @@ protected:
     ExportImage() : TDiskFixture(3, 1, 16, 808) {}
 
     // Tracks 0 and 1, sectors 1 to F of track 0 failing, skipping ahead after one bad sector:
-    // bad and untried sectors on track 0, track 1 whole.
+    // the phases leave bad sectors on track 0, track 1 whole.
     void ReadWithDamage(TMainForm &window, TModalAnswerer &answerer, SimDrive &drive)
     {
         QTimer::singleShot(0, [] {
@@ -34,7 +34,7 @@ protected:
         FillRange(window, {"0", "1", "0", "0", "F"});
         StartJob(window, 0);
         ASSERT_TRUE(WaitUntil([&] { return !answerer.boxes.empty(); }, 60000)) << LogText(window).toStdString();
-        ASSERT_EQ(answerer.boxes[0].text, "Read done: 11 bad sectors, 4 left untried");
+        ASSERT_EQ(answerer.boxes[0].text, "Read done: 15 bad sectors");
         answerer.boxes.clear();
     }
     // Tools > Export Image of the fields' range into the file; the boxes it showed.
@@ -67,14 +67,14 @@ TEST_F(ExportImage, TrackFilesLaidEndToEndWithOneMapForTheImage)
     FillRange(*window, {"0", "1", "0", "0", "F"}); // the job left its last position there
     const auto boxes = Export(*window, answerer, image);
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[1].text, "Exported 32 sectors (17 good, 11 bad, 4 untried) to range.img, with its map range.img.map");
+    EXPECT_EQ(boxes[1].text, "Exported 32 sectors (17 good, 15 bad, 0 untried) to range.img, with its map range.img.map");
     QByteArray track0 = ReadFile(work_.filePath("00_0000.trk"));
     track0.resize(16 * 512, '\0');
     EXPECT_EQ(ReadFile(image), track0 + ReadFile(work_.filePath("00_0001.trk")));
     EXPECT_EQ(ReadFile(image).mid(16 * 512), Sectors(1, 0, 0, 16));
     ExpectMapAccepted(image + ".map");
-    EXPECT_EQ(MapSectors(image + ".map", "-"), (std::vector<long long>{1, 2, 3, 4, 5, 6, 7, 10, 11, 12, 15}));
-    EXPECT_EQ(MapSectors(image + ".map", "?"), (std::vector<long long>{8, 9, 13, 14}));
+    EXPECT_EQ(MapSectors(image + ".map", "-"), (std::vector<long long>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}));
+    EXPECT_EQ(MapSectors(image + ".map", "?"), (std::vector<long long>{}));
     EXPECT_EQ(MapSectors(image + ".map", "+").size(), 17u);
 
     // An existing image is replaced only when the user says so.
