@@ -110,25 +110,35 @@ const TJobState::TTrimRun *TrimRunAt(const TJobState &job, std::int32_t sector)
 void VisitCopySectors(const TJobState &job, std::int32_t from, std::int32_t to,
                       const std::function<bool(std::int32_t first, std::int32_t last)> &visit)
 {
+    // A window of the track at a time: the next sector to read is found without going through
+    // every block to the track's end of a resumed map of many.
+    constexpr std::int64_t kWindow = 4096;
     const std::int64_t base = job.TrackMap.Layout().FirstSector;
     std::vector<std::pair<std::int32_t, std::int32_t>> untried;
-    job.TrackMap.VisitBlocks(from - base, std::int64_t{to} - base + 1, [&](std::int64_t first, std::int64_t end, char status) {
-        if (status == TSectorMap::kUntried)
-            untried.emplace_back(static_cast<std::int32_t>(base + first), static_cast<std::int32_t>(base + end - 1));
-    });
-    for (auto [first, last] : untried) {
-        while (first <= last) {
-            if (const TJobState::TTrimRun *run = TrimRunAt(job, first)) {
-                first = run->Last + 1;
-                continue;
+    for (std::int64_t low = from; low <= to; low += kWindow) {
+        const std::int64_t high = std::min<std::int64_t>(low + kWindow - 1, to);
+        untried.clear();
+        job.TrackMap.VisitBlocks(low - base, high - base + 1, [&](std::int64_t first, std::int64_t end, char status) {
+            if (status == TSectorMap::kUntried)
+                untried.emplace_back(static_cast<std::int32_t>(base + first), static_cast<std::int32_t>(base + end - 1));
+        });
+        for (const auto &[blockFirst, last] : untried) {
+            // In 64 bits: a track's last sector may be 7FFFFFFF.
+            std::int64_t first = blockFirst;
+            while (first <= last) {
+                const auto sector = static_cast<std::int32_t>(first);
+                if (const TJobState::TTrimRun *run = TrimRunAt(job, sector)) {
+                    first = std::int64_t{run->Last} + 1;
+                    continue;
+                }
+                std::int32_t stop = last;
+                for (const TJobState::TTrimRun &run : job.TrimRuns)
+                    if (run.Track == job.CurTrack && run.First > sector && run.First <= stop)
+                        stop = run.First - 1;
+                if (!visit(sector, stop))
+                    return;
+                first = std::int64_t{stop} + 1;
             }
-            std::int32_t stop = last;
-            for (const TJobState::TTrimRun &run : job.TrimRuns)
-                if (run.Track == job.CurTrack && run.First > first && run.First <= stop)
-                    stop = run.First - 1;
-            if (!visit(first, stop))
-                return;
-            first = stop + 1;
         }
     }
 }
@@ -157,16 +167,20 @@ void Mark(TJobState &job, std::int32_t sector, char status, TJobHost &host)
 void EndTrimRun(TJobState &job, TJobHost &host)
 {
     const TJobState::TTrimRun &run = job.TrimRuns[job.RunIndex];
-    for (std::int32_t sector = job.RunFront; sector <= job.RunBack; ++sector)
-        if (job.Sectors.Status(run.Track, sector) == TSectorMap::kUntried) {
-            Mark(job, sector, TSectorMap::kNonScraped, host);
+    // In 64 bits: a track's last sector may be 7FFFFFFF.
+    for (std::int64_t sector = job.RunFront; sector <= job.RunBack; ++sector)
+        if (job.Sectors.Status(run.Track, static_cast<std::int32_t>(sector)) == TSectorMap::kUntried) {
+            Mark(job, static_cast<std::int32_t>(sector), TSectorMap::kNonScraped, host);
             job.SectorsStored = Wrap(std::int64_t{job.SectorsStored} + 1);
             job.SectorsLeft = Wrap(std::int64_t{job.SectorsLeft} - 1);
         }
-    for (std::int32_t sector = run.First - 1; sector >= 0 && job.Sectors.Status(run.Track, sector) == TSectorMap::kNonTrimmed; --sector)
-        Mark(job, sector, TSectorMap::kBad, host);
-    for (std::int32_t sector = run.Last + 1; sector <= job.EndSector && job.Sectors.Status(run.Track, sector) == TSectorMap::kNonTrimmed; ++sector)
-        Mark(job, sector, TSectorMap::kBad, host);
+    for (std::int64_t sector = std::int64_t{run.First} - 1;
+         sector >= 0 && job.Sectors.Status(run.Track, static_cast<std::int32_t>(sector)) == TSectorMap::kNonTrimmed; --sector)
+        Mark(job, static_cast<std::int32_t>(sector), TSectorMap::kBad, host);
+    for (std::int64_t sector = std::int64_t{run.Last} + 1;
+         sector <= job.EndSector && job.Sectors.Status(run.Track, static_cast<std::int32_t>(sector)) == TSectorMap::kNonTrimmed;
+         ++sector)
+        Mark(job, static_cast<std::int32_t>(sector), TSectorMap::kBad, host);
 }
 
 // The next sector of the trim phase, its track reopened when it is another; reopen opens it in
@@ -208,10 +222,13 @@ void MoveInTrim(TJobState &job, std::int32_t sector, bool good, TJobHost &host)
         if (!good)
             job.RunFar = false;
     } else {
-        job.RunFront = sector + 1;
+        if (sector < job.RunBack)
+            job.RunFront = sector + 1;
+        else
+            job.RunBack = sector - 1; // the run's last sector: nothing of it is left
         if (!good) {
             EndTrimRun(job, host);
-            job.RunFront = job.RunBack + 1;
+            job.RunBack = job.RunFront - 1;
         }
     }
     // The run's end is handled here even when it was the phase's last sector.
