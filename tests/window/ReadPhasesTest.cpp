@@ -120,6 +120,7 @@ protected:
         TModalAnswerer answerer;
         answerer.choice = choice;
         SetReadOption(*window, "SkipAfter", 1);
+        SetReadOption(*window, "RetryCount", retries_);
         EXPECT_TRUE(Connect(*window, drive.portPath()));
         FillRange(*window, kRange);
         StartJob(*window, 0);
@@ -161,6 +162,8 @@ protected:
             ExpectMap(work_.filePath(TrackName(track) + ".map"), badHere, {});
         }
     }
+
+    int retries_ = 0; // Read Options' retries for the next Read
 
     void WriteTrack(int track, const QString &statuses)
     {
@@ -274,4 +277,21 @@ TEST_F(ReadPhases, StoppedInAPhaseAndResumedEndsAsOneRead)
         for (const QString &read : resumed.reads)
             EXPECT_TRUE(read.startsWith("2:") || !stopped.reads.contains(read)) << read.toStdString();
     }
+}
+
+// The retry passes come after the scrape, over every sector the phases left bad: sectors that
+// fail once each read well at the first retry.
+TEST_F(ReadPhases, RetriesFollowTheScrape)
+{
+    QStringList weak;
+    for (const auto &[track, sector] : kDamage[0].bad)
+        weak << "--weak-sector" << QString("%1,0,%2,1").arg(track).arg(sector);
+    retries_ = 2;
+    const TRun run = Read({}, {}, {}, weak);
+    EXPECT_EQ(run.box, "Good read");
+    const qsizetype scrape = run.log.indexOf("\nScraping: 27 sectors\n");
+    EXPECT_GE(scrape, 0) << run.log.toStdString();
+    EXPECT_GT(run.log.indexOf("\nRetry pass 1 of 2: 30 bad sectors\n"), scrape) << run.log.toStdString();
+    EXPECT_FALSE(run.log.contains("Retry pass 2")) << run.log.toStdString();
+    ExpectTracksStored({});
 }
