@@ -95,7 +95,7 @@ bool Phased(const TJobState &job)
 
 using TPhase = TJobState::TReadPhase;
 
-// Sector from's run of the trim phase on the current track, or none.
+// The trim phase's stretch holding a sector of the current track, or none.
 const TJobState::TTrimRun *TrimRunAt(const TJobState &job, std::int32_t sector)
 {
     for (const TJobState::TTrimRun &run : job.TrimRuns)
