@@ -120,7 +120,7 @@ TEST_F(ExportImage, ARangeTheFilesDoNotHoldIsRefusedBeforeAnythingIsWritten)
 TEST_F(ExportImage, TheFailedKindsOfThePhasesKeepTheirStatuses)
 {
     // Track 0: good, non-trimmed, six untried, two bad, four non-scraped, two good; track 1 good.
-    const QString statuses = QString("+*") + QString(6, QChar(0x3F)) + "--////++";
+    const QString statuses = QString("+*") + QString(6, QLatin1Char(0x3F)) /* six untried; no "??" in a literal */ + "--////++";
     QByteArray track0;
     for (int s = 0; s < 16; ++s)
         track0 += statuses[s] == '+' ? Sectors(0, 0, s, 1) : QByteArray(512, '\0');
