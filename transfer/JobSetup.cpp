@@ -2,6 +2,7 @@
 
 #include "transfer/DriveCommands.h"
 #include "transfer/HexCodec.h"
+#include "transfer/ReadSequence.h"
 #include "transfer/TrackOutput.h"
 
 #include <algorithm>
@@ -147,9 +148,8 @@ void TakeRetries(TJobState &job, const TJobPlan &plan)
     job.RetryNext = 0;
     job.SkipAfter = std::max(plan.SkipAfter, 0);
     job.BadInARow = 0;
-    job.SkipSize = 1;
-    job.SkippedRuns.clear();
-    job.ReadingSkipped = false;
+    job.Phase = TJobState::TReadPhase::Copy;
+    job.TrimRuns.clear();
     job.RunIndex = 0;
     job.LastGood = std::chrono::steady_clock::now();
     job.Sectors = TRangeMap(RangeOf(plan));
@@ -202,11 +202,25 @@ void StartResume(TJobState &job, const TJobPlan &plan, TTrackSurvey survey)
     job.ResumeMaps.clear();
     for (TExistingTrack &file : survey.Files) {
         job.Sectors.Take(file.Map);
+        if (job.SkipAfter > 0)
+            AddTrimRuns(file.Map, job.EndSector, job.TrimRuns);
         job.ResumeMaps.emplace(file.Track, std::move(file.Map));
+    }
+    // The phases go on where the maps stand: the copy phase reads only the untried sectors not
+    // beside a failure, which the trim phase reads after it, and the failed ones wait for later.
+    if (job.SkipAfter > 0) {
+        std::int64_t trimmed = 0;
+        for (const TJobState::TTrimRun &run : job.TrimRuns)
+            trimmed += std::int64_t{run.Last} - run.First + 1;
+        job.SectorsLeft = Wrap(job.Sectors.Untried() - trimmed);
+        job.SectorsPlanned = job.SectorsLeft;
     }
     try {
         InitSaveTrack(job);
-        MoveToSectorToRead(job);
+        if (job.SkipAfter > 0)
+            MoveToCopySector(job);
+        else
+            MoveToSectorToRead(job);
         AwaitTrackOutput(job);
     } catch (...) {
         Disarm(job);

@@ -61,21 +61,27 @@ struct TJobState {
     std::int32_t RetryPass = 0;   // the pass under way; 0 the first
     std::vector<std::pair<std::int32_t, std::int32_t>> RetrySectors; // the pass's tracks and sectors, in its order
     std::size_t RetryNext = 0;    // the entry being read
-    // Read: after SkipAfter bad sectors in a row (0: never) the first pass leaves the next
-    // SkipSize sectors untried and jumps past them, to the track's end at most; each jump
-    // doubles the next, and a good sector resets both.
-    std::int32_t SkipAfter = 0, BadInARow = 0, SkipSize = 1;
-    struct TSkippedRun {
+    // Read: with SkipAfter set (0: never) the read goes in phases, as ddrescue's do, so that the
+    // good sectors come first and a damaged stretch costs few failed reads. Copy: the first pass,
+    // whose SkipAfter-th bad sector in a row ('*') leaves the rest of its track untried. Trim:
+    // each untried stretch beside a failure is read from its far edge back until a failure, then
+    // from its near edge on until one; what lies between becomes '/'. Scrape: each '/' read once,
+    // forward. Retry: the passes over the bad sectors ('-').
+    enum class TReadPhase : std::uint8_t { Copy, Trim, Scrape, Retry };
+    TReadPhase Phase = TReadPhase::Copy;
+    std::int32_t SkipAfter = 0, BadInARow = 0;
+    // An untried stretch the trim phase reads: from its last sector back first when FromBack
+    // (a failure lies before it), else only from its first on.
+    struct TTrimRun {
         std::int32_t Track = 0, First = 0, Last = 0;
+        bool FromBack = true;
     };
-    std::vector<TSkippedRun> SkippedRuns;
-    // Read: once the first pass is over, the skipped runs are read in order, each from its first
-    // sector on until SkipAfter bad in a row, then from its last sector back until as many, so
-    // that the good sectors at a damaged stretch's edges are read and its middle is left untried.
-    bool ReadingSkipped = false;
+    // The stretches the trim phase reads; in the copy phase of a resumed job, those its maps
+    // already left to trimming, which the copy phase does not read.
+    std::vector<TTrimRun> TrimRuns;
     std::size_t RunIndex = 0;
     std::int32_t RunFront = 0, RunBack = 0; // the run's sectors not yet read lie between them
-    bool RunBackward = false;
+    bool RunFar = false;                    // reading from the run's far edge back
     // Read: when the job started or last stored a good sector, and when the current sector's
     // seek went out.
     std::chrono::steady_clock::time_point LastGood, SectorSeekSent;

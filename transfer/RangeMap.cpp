@@ -52,7 +52,10 @@ void TRangeMap::SetRun(std::int32_t track, std::int64_t from, std::int64_t to, c
     TSectorMap &map = it->second;
     const std::int64_t sectors = to - from;
     good_ += (status == TSectorMap::kGood ? sectors : 0) - map.Count(TSectorMap::kGood, from - first, to - first);
-    bad_ += (status == TSectorMap::kBad ? sectors : 0) - map.Count(TSectorMap::kBad, from - first, to - first);
+    std::int64_t failed = 0;
+    for (const char kind : {TSectorMap::kBad, TSectorMap::kNonTrimmed, TSectorMap::kNonScraped})
+        failed += map.Count(kind, from - first, to - first);
+    bad_ += (TSectorMap::Failed(status) ? sectors : 0) - failed;
     map.SetRange(from - first, to - first, status);
 }
 

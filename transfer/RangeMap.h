@@ -40,6 +40,7 @@ public:
     void Take(const TSectorMap &map);
 
     std::int64_t Good() const { return good_; }
+    // Bad counts every failed sector: '-', '*' and '/'.
     std::int64_t Bad() const { return bad_; }
     std::int64_t Untried() const { return span_.Sectors() - good_ - bad_; }
     // Sectors of the range with that status, whatever character it is.

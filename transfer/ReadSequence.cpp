@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <stdexcept>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -37,7 +40,7 @@ void TakeBadSectors(TJobState &job)
     for (const auto &[track, map] : job.ResumeMaps) {
         const std::int64_t first = map.Layout().FirstSector;
         for (std::int64_t index = 0; first + index <= job.EndSector; ++index)
-            if (map.Status(index) == TSectorMap::kBad)
+            if (TSectorMap::Failed(map.Status(index)))
                 job.RetrySectors.emplace_back(track, static_cast<std::int32_t>(first + index));
     }
 }
@@ -47,14 +50,14 @@ void TakeBadSectors(TJobState &job)
 // first sector's.
 bool StartRetryPass(TJobState &job, TJobHost &host)
 {
-    if (job.RetryPass >= job.RetryPasses || job.BadSectors == 0 || job.StopRequested)
+    // A phased read's bad sectors are in its maps, from any of its phases.
+    if (job.RetryPass >= job.RetryPasses || (job.BadSectors == 0 && job.SkipAfter == 0) || job.StopRequested)
         return false;
     if (const std::string failure = CloseTrackOutput(job); !failure.empty())
         throw std::runtime_error(failure);
     TakeBadSectors(job);
     if (job.RetrySectors.empty())
         return false;
-    job.ReadingSkipped = false;
     ++job.RetryPass;
     if (job.RetryPass % 2 == 1)
         std::reverse(job.RetrySectors.begin(), job.RetrySectors.end());
@@ -84,142 +87,296 @@ void MoveToRetrySector(TJobState &job)
     job.CurSector = sector;
 }
 
-// The sectors of a skipped run's stretch not yet good.
-std::int64_t NotGood(const TJobState &job, std::int32_t track, std::int32_t first, std::int32_t last)
+// A read with SkipAfter set goes in phases; without, it is the plain pass and its retries.
+bool Phased(const TJobState &job)
+{
+    return job.SkipAfter > 0;
+}
+
+using TPhase = TJobState::TReadPhase;
+
+// The trim phase's stretch holding a sector of the current track, or none.
+const TJobState::TTrimRun *TrimRunAt(const TJobState &job, std::int32_t sector)
+{
+    for (const TJobState::TTrimRun &run : job.TrimRuns)
+        if (run.Track == job.CurTrack && sector >= run.First && sector <= run.Last)
+            return &run;
+    return nullptr;
+}
+
+// The copy phase's sectors of the current track from..to: untried in its map as the track was
+// opened (the phase goes forward, so none of them has been read since), outside the stretches
+// left to trimming. Visits each such stretch of sectors in order until visit returns false.
+void VisitCopySectors(const TJobState &job, std::int32_t from, std::int32_t to,
+                      const std::function<bool(std::int32_t first, std::int32_t last)> &visit)
+{
+    // A window of the track at a time: the next sector to read is found without going through
+    // every block to the track's end of a resumed map of many.
+    constexpr std::int64_t kWindow = 4096;
+    const std::int64_t base = job.TrackMap.Layout().FirstSector;
+    std::vector<std::pair<std::int32_t, std::int32_t>> untried;
+    for (std::int64_t low = from; low <= to; low += kWindow) {
+        const std::int64_t high = std::min<std::int64_t>(low + kWindow - 1, to);
+        untried.clear();
+        job.TrackMap.VisitBlocks(low - base, high - base + 1, [&](std::int64_t first, std::int64_t end, char status) {
+            if (status == TSectorMap::kUntried)
+                untried.emplace_back(static_cast<std::int32_t>(base + first), static_cast<std::int32_t>(base + end - 1));
+        });
+        for (const auto &[blockFirst, last] : untried) {
+            // In 64 bits: a track's last sector may be 7FFFFFFF.
+            std::int64_t first = blockFirst;
+            while (first <= last) {
+                const auto sector = static_cast<std::int32_t>(first);
+                if (const TJobState::TTrimRun *run = TrimRunAt(job, sector)) {
+                    first = std::int64_t{run->Last} + 1;
+                    continue;
+                }
+                std::int32_t stop = last;
+                for (const TJobState::TTrimRun &run : job.TrimRuns)
+                    if (run.Track == job.CurTrack && run.First > sector && run.First <= stop)
+                        stop = run.First - 1;
+                if (!visit(sector, stop))
+                    return;
+                first = std::int64_t{stop} + 1;
+            }
+        }
+    }
+}
+
+std::int64_t CopySectorsIn(const TJobState &job, std::int32_t from, std::int32_t to)
 {
     std::int64_t count = 0;
-    for (std::int32_t sector = first; sector <= last; ++sector)
-        count += job.Sectors.Status(track, sector) != TSectorMap::kGood;
+    VisitCopySectors(job, from, to, [&](std::int32_t first, std::int32_t last) {
+        count += std::int64_t{last} - first + 1;
+        return true;
+    });
     return count;
 }
 
-// The next sector of the skipped runs to read, its track reopened when it is another; reopen
-// opens it in any case (the runs' first).
-void SeekInRuns(TJobState &job, bool reopen)
+// A failed sector's status without a read: its zeros go to the file again with it.
+void Mark(TJobState &job, std::int32_t sector, char status, TJobHost &host)
 {
-    while (job.RunIndex < job.SkippedRuns.size()) {
-        const TJobState::TSkippedRun &run = job.SkippedRuns[job.RunIndex];
-        std::int32_t &next = job.RunBackward ? job.RunBack : job.RunFront;
-        const std::int32_t step = job.RunBackward ? -1 : 1;
-        while (job.RunFront <= job.RunBack && job.Sectors.Status(run.Track, next) == TSectorMap::kGood)
+    StoreSector(job, sector, std::string(static_cast<std::size_t>(std::max(StrToInt(host.BytesText()), 0)), '\0'),
+                status);
+    job.Sectors.Set(job.CurTrack, sector, status);
+    host.SectorStatus(job.CurTrack, sector, status);
+}
+
+// A run trimmed from both sides: what lies between its failures is left to scraping, and the
+// copy phase's failures beside it, whose neighbours are now read, are bad.
+void EndTrimRun(TJobState &job, TJobHost &host)
+{
+    const TJobState::TTrimRun &run = job.TrimRuns[job.RunIndex];
+    // In 64 bits: a track's last sector may be 7FFFFFFF.
+    for (std::int64_t sector = job.RunFront; sector <= job.RunBack; ++sector)
+        if (job.Sectors.Status(run.Track, static_cast<std::int32_t>(sector)) == TSectorMap::kUntried) {
+            Mark(job, static_cast<std::int32_t>(sector), TSectorMap::kNonScraped, host);
+            job.SectorsStored = Wrap(std::int64_t{job.SectorsStored} + 1);
+            job.SectorsLeft = Wrap(std::int64_t{job.SectorsLeft} - 1);
+        }
+    for (std::int64_t sector = std::int64_t{run.First} - 1;
+         sector >= 0 && job.Sectors.Status(run.Track, static_cast<std::int32_t>(sector)) == TSectorMap::kNonTrimmed; --sector)
+        Mark(job, static_cast<std::int32_t>(sector), TSectorMap::kBad, host);
+    for (std::int64_t sector = std::int64_t{run.Last} + 1;
+         sector <= job.EndSector && job.Sectors.Status(run.Track, static_cast<std::int32_t>(sector)) == TSectorMap::kNonTrimmed;
+         ++sector)
+        Mark(job, static_cast<std::int32_t>(sector), TSectorMap::kBad, host);
+}
+
+// The next sector of the trim phase, its track reopened when it is another; reopen opens it in
+// any case (the phase's first).
+void SeekInTrim(TJobState &job, bool reopen, TJobHost &host)
+{
+    while (job.RunIndex < job.TrimRuns.size()) {
+        const TJobState::TTrimRun &run = job.TrimRuns[job.RunIndex];
+        // A sector already good (a resumed job's) is not read again.
+        std::int32_t &next = job.RunFar ? job.RunBack : job.RunFront;
+        const std::int32_t step = job.RunFar ? -1 : 1;
+        while (job.RunFront <= job.RunBack && job.Sectors.Status(run.Track, next) != TSectorMap::kUntried)
             next += step;
         if (job.RunFront <= job.RunBack) {
             if (reopen || run.Track != job.CurTrack) {
                 job.CurTrack = run.Track;
                 OpenRetryTrack(job);
+                reopen = false;
             }
             job.CurSector = next;
             return;
         }
-        if (++job.RunIndex < job.SkippedRuns.size()) {
-            job.RunFront = job.SkippedRuns[job.RunIndex].First;
-            job.RunBack = job.SkippedRuns[job.RunIndex].Last;
-            job.RunBackward = false;
-            job.BadInARow = 0;
+        if (!reopen && run.Track == job.CurTrack)
+            EndTrimRun(job, host);
+        if (++job.RunIndex < job.TrimRuns.size()) {
+            job.RunFront = job.TrimRuns[job.RunIndex].First;
+            job.RunBack = job.TrimRuns[job.RunIndex].Last;
+            job.RunFar = job.TrimRuns[job.RunIndex].FromBack;
         }
     }
 }
 
-// The first pass over, the runs it skipped are read before any pass over the bad sectors.
-bool StartSkippedPass(TJobState &job, TJobHost &host)
+// After a sector of the trim phase: a failure from the far edge turns the reading to the near
+// edge, and one from there ends the run.
+void MoveInTrim(TJobState &job, std::int32_t sector, bool good, TJobHost &host)
 {
-    if (job.SkippedRuns.empty() || job.ReadingSkipped || job.RetryPass > 0 || job.StopRequested)
-        return false;
-    std::int64_t left = 0;
-    for (const TJobState::TSkippedRun &run : job.SkippedRuns)
-        left += NotGood(job, run.Track, run.First, run.Last);
-    if (left == 0)
+    if (job.RunFar) {
+        job.RunBack = sector - 1;
+        if (!good)
+            job.RunFar = false;
+    } else {
+        if (sector < job.RunBack)
+            job.RunFront = sector + 1;
+        else
+            job.RunBack = sector - 1; // the run's last sector: nothing of it is left
+        if (!good) {
+            EndTrimRun(job, host);
+            job.RunBack = job.RunFront - 1;
+        }
+    }
+    // The run's end is handled here even when it was the phase's last sector.
+    SeekInTrim(job, false, host);
+}
+
+// The copy phase over, the untried stretches beside its failures are trimmed.
+bool StartTrimPhase(TJobState &job, TJobHost &host)
+{
+    if (job.StopRequested)
         return false;
     if (const std::string failure = CloseTrackOutput(job); !failure.empty())
         throw std::runtime_error(failure);
     TakeRangeMaps(job);
-    job.ReadingSkipped = true;
+    job.TrimRuns.clear();
+    for (const auto &[track, map] : job.ResumeMaps)
+        AddTrimRuns(map, job.EndSector, job.TrimRuns);
+    std::int64_t untried = 0;
+    for (const TJobState::TTrimRun &run : job.TrimRuns)
+        untried += std::int64_t{run.Last} - run.First + 1;
+    if (untried == 0)
+        return false;
     job.RunIndex = 0;
-    job.RunFront = job.SkippedRuns.front().First;
-    job.RunBack = job.SkippedRuns.front().Last;
-    job.RunBackward = false;
-    job.BadInARow = 0;
-    job.SectorsLeft = static_cast<std::int32_t>(left);
+    job.RunFront = job.TrimRuns.front().First;
+    job.RunBack = job.TrimRuns.front().Last;
+    job.RunFar = job.TrimRuns.front().FromBack;
+    job.SectorsLeft = static_cast<std::int32_t>(untried);
     job.SectorsPlanned = job.SectorsLeft;
-    host.AppendLogLine("Reading the " + std::to_string(left) + " skipped sectors, each skipped stretch from both ends");
-    SeekInRuns(job, true);
+    job.BadSectors = 0;
+    const std::size_t runs = job.TrimRuns.size();
+    host.AppendLogLine("Trimming: " + std::to_string(runs) + (runs == 1 ? " stretch, " : " stretches, ")
+                       + std::to_string(untried) + " sectors untried");
+    SeekInTrim(job, true, host);
     job.JobStep = ReadSteps::kSeek;
     return true;
 }
 
-// After a sector of a skipped run: SkipAfter bad in a row turn the reading to the run's last
-// sector, and as many more leave the run's middle untried.
-void MoveInSkippedRuns(TJobState &job, std::int32_t sector, bool good)
+// The trim phase over, what it left between failures ('/') is read once, forward.
+bool StartScrapePhase(TJobState &job, TJobHost &host)
 {
-    job.BadInARow = good ? 0 : job.BadInARow + 1;
-    const TJobState::TSkippedRun &run = job.SkippedRuns[job.RunIndex];
-    if (!job.RunBackward) {
-        job.RunFront = sector + 1;
-        if (job.BadInARow >= job.SkipAfter) {
-            job.RunBackward = true;
-            job.BadInARow = 0;
-        }
-    } else {
-        job.RunBack = sector - 1;
-        if (job.BadInARow >= job.SkipAfter && job.RunFront <= job.RunBack) {
-            job.SectorsLeft = Wrap(std::int64_t{job.SectorsLeft} - NotGood(job, run.Track, job.RunFront, job.RunBack));
-            job.RunBack = job.RunFront - 1;
-        }
-    }
-    if (job.SectorsLeft != 0)
-        SeekInRuns(job, false);
+    if (job.StopRequested)
+        return false;
+    if (const std::string failure = CloseTrackOutput(job); !failure.empty())
+        throw std::runtime_error(failure);
+    TakeRangeMaps(job);
+    job.RetrySectors.clear();
+    for (const auto &[track, map] : job.ResumeMaps)
+        map.VisitBlocks(0, std::int64_t{job.EndSector} - map.Layout().FirstSector + 1,
+                        [&, track = track, base = map.Layout().FirstSector](std::int64_t first, std::int64_t end, char status) {
+                            if (status == TSectorMap::kNonScraped)
+                                for (std::int64_t index = first; index < end; ++index)
+                                    job.RetrySectors.emplace_back(track, static_cast<std::int32_t>(base + index));
+                        });
+    if (job.RetrySectors.empty())
+        return false;
+    job.RetryNext = 0;
+    job.SectorsLeft = static_cast<std::int32_t>(job.RetrySectors.size());
+    job.SectorsPlanned = job.SectorsLeft;
+    job.BadSectors = 0;
+    host.AppendLogLine("Scraping: " + std::to_string(job.SectorsLeft) + (job.SectorsLeft == 1 ? " sector" : " sectors"));
+    job.CurTrack = job.RetrySectors.front().first;
+    job.CurSector = job.RetrySectors.front().second;
+    OpenRetryTrack(job);
+    job.JobStep = ReadSteps::kSeek;
+    return true;
 }
 
-// In the first pass: SkipAfter bad sectors in a row leave the next ones untried. Returns what
-// the log says of the jump; empty when there was none.
+// In the copy phase, whether a bad sector now makes it jump: the SkipAfter-th in a row with
+// sectors of the phase left on the track after it.
+bool JumpsAfterBad(const TJobState &job)
+{
+    return job.BadInARow + 1 >= job.SkipAfter && job.SectorsLeft > 1 && job.CurSector <= job.EndSector
+           && CopySectorsIn(job, job.CurSector, job.EndSector) > 0;
+}
+
+// In the copy phase: SkipAfter bad sectors in a row leave the rest of the track untried, for
+// the trim phase to read from its far end. Jumping to the track's end rather than by a doubling
+// step keeps a damaged stretch to one failed read here however long it is, and the trim reads
+// every good sector beyond it before its second. Returns what the log says of the jump; empty
+// when there was none.
 std::string SkipAfterBadRun(TJobState &job, bool good)
 {
-    if (job.SkipAfter <= 0)
-        return {};
     if (good) {
         job.BadInARow = 0;
-        job.SkipSize = 1;
         return {};
     }
     // A run that reaches the track's end jumps from the next track's first bad sector on.
     if (++job.BadInARow < job.SkipAfter || job.SectorsLeft == 0 || job.CurSector > job.EndSector)
         return {};
     const std::int32_t first = job.CurSector;
-    const std::int32_t last = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{first} + job.SkipSize - 1, job.EndSector));
-    const std::int64_t skipped = std::min<std::int64_t>(NotGood(job, job.CurTrack, first, last), job.SectorsLeft);
-    job.SkippedRuns.push_back({job.CurTrack, first, last});
+    const std::int32_t last = job.EndSector;
+    const std::int64_t skipped = std::min<std::int64_t>(CopySectorsIn(job, first, last), job.SectorsLeft);
+    if (skipped == 0)
+        return {};
     job.SectorsLeft = Wrap(std::int64_t{job.SectorsLeft} - skipped);
     job.CurSector = last + 1;
     job.BadInARow = 0;
-    job.SkipSize = std::min(job.SkipSize, 1 << 29) * 2;
     return "Skipped track " + HexText(job.CurTrack, 5) + " head " + HexText(job.HeadNo, 1) + " sectors "
-           + HexText(first, 3) + " to " + HexText(last, 3) + " (" + std::to_string(last - first + 1) + ") after "
+           + HexText(first, 3) + " to " + HexText(last, 3) + " (" + std::to_string(skipped) + ") after "
            + std::to_string(job.SkipAfter) + " bad in a row";
 }
 
 // Where the pass goes after a sector; what the log is to say of it.
-std::string MoveOn(TJobState &job, std::int32_t sector, bool good)
+std::string MoveOn(TJobState &job, std::int32_t sector, bool good, TJobHost &host)
 {
-    if (job.RetryPass > 0) {
+    if (job.RetryPass > 0 || job.Phase == TPhase::Scrape) {
         MoveToRetrySector(job);
         return {};
     }
-    if (job.ReadingSkipped) {
-        MoveInSkippedRuns(job, sector, good);
+    if (job.Phase == TPhase::Trim) {
+        MoveInTrim(job, sector, good, host);
+        return {};
+    }
+    if (!Phased(job)) {
+        MoveToSectorToRead(job);
         return {};
     }
     std::string note = SkipAfterBadRun(job, good);
-    MoveToSectorToRead(job);
+    MoveToCopySector(job);
     return note;
 }
 
-// What the final box says: the bad sectors, and the untried ones a jump left.
+// After a pass with SectorsLeft at 0, the next phase or pass; false when the job is done.
+bool StartNextPass(TJobState &job, TJobHost &host)
+{
+    if (Phased(job) && job.Phase == TPhase::Copy) {
+        job.Phase = TPhase::Trim;
+        if (StartTrimPhase(job, host))
+            return true;
+    }
+    if (Phased(job) && job.Phase == TPhase::Trim) {
+        job.Phase = TPhase::Scrape;
+        if (StartScrapePhase(job, host))
+            return true;
+    }
+    if (Phased(job))
+        job.Phase = TPhase::Retry;
+    return StartRetryPass(job, host);
+}
+
+// What the final box says: the bad sectors, and the untried ones a stop in the phases left.
 std::string ReadDoneText(const TJobState &job)
 {
-    const std::int64_t untried = job.SkippedRuns.empty() ? 0 : job.Sectors.Untried();
-    if (job.BadSectors == 0 && untried == 0)
+    const std::int64_t bad = Phased(job) ? job.Sectors.Bad() : job.BadSectors;
+    const std::int64_t untried = Phased(job) ? job.Sectors.Untried() : 0;
+    if (bad == 0 && untried == 0)
         return "Good read";
-    std::string text = "Read done: " + std::to_string(job.BadSectors) + " bad sectors";
+    std::string text = "Read done: " + std::to_string(bad) + " bad sectors";
     if (untried > 0)
         text += ", " + std::to_string(untried) + " left untried";
     return text;
@@ -231,7 +388,7 @@ void Epilogue(TJobState &job, TJobHost &host)
     // The sector field shows the sector whose read command went out last.
     host.ShowPosition(HexText(job.CurTrack, 5), HexText(job.LastRead, 3));
     if (job.SectorsLeft == 0) {
-        if (StartSkippedPass(job, host) || StartRetryPass(job, host))
+        if (StartNextPass(job, host))
             return;
         job.JobMode = JobModes::kIdle;
         if (const std::string failure = CloseTrackOutput(job); !failure.empty())
@@ -291,8 +448,13 @@ void Store(TJobState &job, std::string &replyText, TJobHost &host)
     if (!good)
         data.assign(static_cast<std::size_t>(std::max(bytes, 0)), '\0');
     const std::int32_t sector = Wrap(std::int64_t{job.CurSector} - 1); // the one whose read went out last
-    StoreSector(job, sector, std::move(data), good ? TSectorMap::kGood : TSectorMap::kBad);
-    if (job.RetryPass == 0) // a pass over bad sectors stores no new ones
+    // The copy phase's failure that makes it jump is left for trimming; every other is bad.
+    const char status = good                                                                 ? TSectorMap::kGood
+                        : Phased(job) && job.Phase == TPhase::Copy && JumpsAfterBad(job) ? TSectorMap::kNonTrimmed
+                                                                                           : TSectorMap::kBad;
+    StoreSector(job, sector, std::move(data), status);
+    // A pass over bad sectors, and the scrape phase, store no new ones.
+    if (job.RetryPass == 0 && job.Phase != TPhase::Scrape)
         job.SectorsStored = Wrap(std::int64_t{job.SectorsStored} + 1);
 
     job.SectorsLeft = Wrap(std::int64_t{job.SectorsLeft} - 1);
@@ -307,8 +469,8 @@ void Store(TJobState &job, std::string &replyText, TJobHost &host)
                                                           : "Bad " + job.SectorError + "\r\n";
     job.SectorError.clear();
     NoteSectorTime(job, sector, verdict, host);
-    job.Sectors.Set(job.CurTrack, sector, good ? TSectorMap::kGood : TSectorMap::kBad);
-    host.SectorStatus(job.CurTrack, sector, good ? TSectorMap::kGood : TSectorMap::kBad);
+    job.Sectors.Set(job.CurTrack, sector, status);
+    host.SectorStatus(job.CurTrack, sector, status);
 
     // A stop comes after the sector's answer is handled, before the next track's files are made.
     if (job.StopRequested && job.SectorsLeft != 0) {
@@ -316,7 +478,7 @@ void Store(TJobState &job, std::string &replyText, TJobHost &host)
         host.AppendLog(verdict);
         return StopRead(job, host);
     }
-    const std::string note = MoveOn(job, sector, good);
+    const std::string note = MoveOn(job, sector, good, host);
     SendSeek(job, host);
     AwaitSectorStored(job);
     host.AppendLog(verdict);
@@ -326,6 +488,47 @@ void Store(TJobState &job, std::string &replyText, TJobHost &host)
 }
 
 } // namespace
+
+void AddTrimRuns(const TSectorMap &map, std::int32_t endSector, std::vector<TJobState::TTrimRun> &runs)
+{
+    const std::int64_t base = map.Layout().FirstSector;
+    std::vector<std::tuple<std::int64_t, std::int64_t, char>> blocks;
+    map.VisitBlocks(0, std::int64_t{endSector} - base + 1,
+                    [&](std::int64_t first, std::int64_t end, char status) { blocks.emplace_back(first, end, status); });
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const auto [first, end, status] = blocks[i];
+        const bool failedBefore = i > 0 && TSectorMap::Failed(std::get<2>(blocks[i - 1]));
+        const bool failedAfter = i + 1 < blocks.size() && TSectorMap::Failed(std::get<2>(blocks[i + 1]));
+        if (status == TSectorMap::kUntried && (failedBefore || failedAfter))
+            runs.push_back({map.Layout().Track, static_cast<std::int32_t>(base + first),
+                            static_cast<std::int32_t>(base + end - 1), failedBefore && !failedAfter});
+    }
+}
+
+void MoveToCopySector(TJobState &job)
+{
+    while (job.SectorsLeft != 0) {
+        std::int32_t found = -1;
+        if (job.CurSector <= job.EndSector)
+            VisitCopySectors(job, job.CurSector, job.EndSector, [&](std::int32_t first, std::int32_t) {
+                found = first;
+                return false;
+            });
+        if (found >= 0) {
+            job.CurSector = found;
+            return;
+        }
+        // No track past the range's last is opened, whatever the count says.
+        if (job.CurTrack >= job.Sectors.Span().LastTrack) {
+            job.SectorsLeft = 0;
+            return;
+        }
+        // The writer closes the track before it opens the next one.
+        job.CurTrack = Wrap(std::int64_t{job.CurTrack} + 1);
+        job.CurSector = 0;
+        InitSaveTrack(job);
+    }
+}
 
 void ReadStep(TJobState &job, std::string &replyText, TJobHost &host)
 {

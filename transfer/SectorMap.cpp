@@ -321,13 +321,20 @@ std::int64_t TSectorMap::NextNotGood(std::int64_t index) const
 
 std::string TSectorMap::Format(std::string_view trackFileName) const
 {
-    // Where a read goes on: the first sector not read yet; the end once every one was tried.
+    // Where a read goes on: the first sector not read yet, with ddrescue's status of the phase
+    // that reads it ('?' copying, '*' trimming, '/' scraping); the end once none is left.
     std::int64_t current = Sectors();
-    for (const TChunk &words : chunks_)
-        for (const std::uint64_t word : words)
-            if (current == Sectors() && StatusOf(word) == kUntried)
-                current = FirstOf(word);
-    const char currentStatus = current < Sectors() ? kUntried : kGood;
+    char currentStatus = kGood;
+    for (const char phase : {kUntried, kNonTrimmed, kNonScraped}) {
+        for (const TChunk &words : chunks_)
+            for (const std::uint64_t word : words)
+                if (current == Sectors() && StatusOf(word) == phase)
+                    current = FirstOf(word);
+        if (current < Sectors()) {
+            currentStatus = phase;
+            break;
+        }
+    }
 
     // Every line stays far below the 127 characters ddrescue reads.
     std::string text = "# Mapfile. Created by Korvane\n";
@@ -416,9 +423,7 @@ TSectorMap TSectorMap::Parse(std::string_view text)
             Refuse(lineNo, "the blocks are not contiguous from offset 0");
         if (size == 0 || size % kSectorSize != 0 || size / kSectorSize > INT64_MAX / kSectorSize - map.Sectors())
             Refuse(lineNo, "the block is not a whole number of 512-byte sectors");
-        // The failed kinds ddrescue tells apart are all bad sectors here.
-        const char kind = status == kGood || status == kUntried ? status : kBad;
-        map.Append(map.sectors_, kind);
+        map.Append(map.sectors_, status);
         map.sectors_ += size / kSectorSize;
     }
     if (!haveStatusLine)

@@ -1,7 +1,10 @@
 #pragma once
 // The state of every sector of one track file, kept beside it in GNU ddrescue's mapfile format
-// so that ddrescue's own tools and viewers read it: '+' stored from a good dump, '-' bad (zero
-// bytes in the file), '?' not read yet. Positions and sizes are bytes of the track file.
+// so that ddrescue's own tools and viewers read it: '+' stored from a good dump, '?' not read yet,
+// and three kinds of failed sector (zero bytes in the file), named by the phase of a skipping
+// read that leaves them: '*' failed in its first pass, its neighbours not trimmed yet; '/' left
+// between a trimmed stretch's failures, not scraped yet; '-' bad, failed when read on its own.
+// Positions and sizes are bytes of the track file.
 
 #include <cstdint>
 #include <functional>
@@ -25,7 +28,9 @@ public:
 class TSectorMap {
 public:
     static constexpr std::int64_t kSectorSize = 512;
-    static constexpr char kGood = '+', kBad = '-', kUntried = '?';
+    static constexpr char kGood = '+', kBad = '-', kUntried = '?', kNonTrimmed = '*', kNonScraped = '/';
+    // A sector whose read failed, in any phase: its bytes in the file are zeros.
+    static constexpr bool Failed(char status) { return status == kBad || status == kNonTrimmed || status == kNonScraped; }
 
     TSectorMap() = default;
     // sectors sectors, all untried.
@@ -60,7 +65,7 @@ public:
     // with all three fields, then one line a block, every number in hexadecimal with 0x.
     std::string Format(std::string_view trackFileName) const;
     // Reads a map this program wrote, or one ddrescue's tools rewrote: numbers as C++ integer
-    // constants, '*' and '/' counted as bad. Raises EMapError for anything that does not give
+    // constants, each of the five statuses kept. Raises EMapError for anything that does not give
     // contiguous whole sectors from offset 0 and the layout line.
     static TSectorMap Parse(std::string_view text);
 

@@ -135,7 +135,8 @@ TTrackSurvey SurveyTrackFiles(const TRangeSpan &range, const std::string &folder
         if (file.Problem.empty()) {
             const std::int64_t sectors = std::int64_t{range.EndSector} - file.Map.Layout().FirstSector + 1;
             survey.Good += file.Map.Count(TSectorMap::kGood, 0, sectors);
-            survey.Bad += file.Map.Count(TSectorMap::kBad, 0, sectors);
+            for (const char kind : {TSectorMap::kBad, TSectorMap::kNonTrimmed, TSectorMap::kNonScraped})
+                survey.Bad += file.Map.Count(kind, 0, sectors);
             survey.Untried += file.Map.Count(TSectorMap::kUntried, 0, sectors);
         }
         survey.Files.push_back(std::move(file));

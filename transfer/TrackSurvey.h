@@ -22,7 +22,7 @@ struct TExistingTrack {
 
 struct TTrackSurvey {
     std::vector<TExistingTrack> Files; // the range's existing track files, by track
-    // The range's sectors in the files that can be resumed.
+    // The range's sectors in the files that can be resumed; Bad counts every failed kind.
     std::int64_t Good = 0, Bad = 0, Untried = 0;
 
     bool Any() const { return !Files.empty(); }

@@ -252,7 +252,7 @@ bool TTrackWriter::TShared::Apply(TItem &item)
             return Attempt([] { throw std::runtime_error("No track file is open"); });
         // A sector the map on disk holds as bad has zeros there (a resumed track reads it
         // again): before other bytes go over them, the map on disk stops naming it.
-        if (map_.Status(item.Index) == TSectorMap::kBad && item.Text.find_first_not_of('\0') != std::string::npos) {
+        if (TSectorMap::Failed(map_.Status(item.Index)) && item.Text.find_first_not_of('\0') != std::string::npos) {
             map_.Set(item.Index, TSectorMap::kUntried);
             mapDirty_ = true;
             const std::uint64_t number = RequestCommit(false, 0);

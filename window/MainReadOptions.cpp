@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QSpinBox>
 
@@ -51,6 +52,14 @@ void TMainForm::ReadOptions1Click()
     auto *form = new QFormLayout(&dialog);
     form->addRow(QStringLiteral("Retry bad sectors"), retries);
     form->addRow(QStringLiteral("Skip ahead after"), skip);
+    // What the phases do, in the words of the log's phase lines.
+    auto *phases = new QLabel(QStringLiteral("Skipping reads in phases: the rest of a track is left after the bad "
+                                             "sectors, then each left stretch is trimmed from its far edge back, "
+                                             "what lies between is scraped once, and the retries follow."),
+                              &dialog);
+    phases->setObjectName(QStringLiteral("SkipPhases"));
+    phases->setWordWrap(true);
+    form->addRow(phases);
     form->addRow(buttons);
     if (dialog.exec() != QDialog::Accepted)
         return;

@@ -5,6 +5,7 @@
 #include "WindowHarness.h"
 
 #include "DiskFixture.h"
+#include "ReadOptionsSetter.h"
 #include "ReconnectLine.h"
 #include "common/BusyFile.h"
 #include "common/MapCheck.h"
@@ -85,7 +86,7 @@ protected:
     // question answered with choice, until its final box (or, when it asks and is cancelled,
     // its question) has shown.
     TWindowJob WindowJob(const QStringList &driveArgs, int command, const TRange &range, const QString &folder,
-                         const QString &choice = {}, const QString &source = {})
+                         const QString &choice = {}, const QString &source = {}, int skipAfter = 0)
     {
         TWindowJob job;
         SimDrive drive(driveArgs);
@@ -95,6 +96,8 @@ protected:
             TModalAnswerer answerer;
             answerer.choice = choice;
             answerer.sourceFile = source;
+            if (skipAfter > 0)
+                SetReadOption(*window, "SkipAfter", skipAfter);
             EXPECT_TRUE(Connect(*window, drive.portPath()));
             FillRange(*window, range);
             StartJob(*window, command);
@@ -178,6 +181,34 @@ TEST_F(Cli, ReadEqualsTheWindowsRead)
     EXPECT_GE(summary["seconds"].toDouble(), 0.0);
     // Standard error is no terminal here: plain progress lines, the last one the job's end.
     EXPECT_TRUE(cli.err.trimmed().split('\n').last().startsWith("Read 19 of 19 sectors (9,728 bytes), 100 %")) << cli.err.toStdString();
+}
+
+// --skip-after reads in the phases Read Options' skip-ahead does: a stretch of four bad sectors
+// on track 2 gives the same items on the wire, files and maps, and a summary that counts them.
+TEST_F(Cli, SkipAfterReadsInTheWindowsPhases)
+{
+    const QString windowFolder = Folder("window"), cliFolder = Folder("cli");
+    QStringList damage;
+    for (int s = 1; s <= 4; ++s)
+        damage << "--weak-sector" << QString("2,1,%1").arg(s);
+    const TWindowJob window = WindowJob(DriveArgs(damage), 0, kRange, windowFolder, {}, {}, 1);
+    ASSERT_EQ(window.boxes.size(), 1u);
+    EXPECT_EQ(window.boxes[0].text, "Read done: 4 bad sectors");
+    EXPECT_TRUE(window.log.contains("\nTrimming: 1 stretch, 6 sectors untried\n")) << window.log.toStdString();
+
+    SimDrive drive(DriveArgs(damage));
+    const TCliResult cli = RunCli(QStringList{"read", "--port", drive.portPath(), "--dir", cliFolder, "--json",
+                                              "--skip-after", "1"}
+                                      + RangeArgs(kRange),
+                                  work_.path());
+    EXPECT_EQ(cli.exitCode, 1) << cli.err.toStdString();
+    EXPECT_EQ(drive.received(), window.rx);
+    EXPECT_EQ(TrackFiles(cliFolder), TrackFiles(windowFolder));
+    ExpectMap(QDir(cliFolder).filePath("01_0002.trk.map"), {1, 2, 3, 4}, {});
+    EXPECT_TRUE(PrintedLog(cli.out, "Read done: 4 bad sectors").contains("\nScraping: 1 sector\n")) << cli.out.toStdString();
+    const QJsonObject summary = Summary(cli.out);
+    EXPECT_EQ(summary["sectors_bad"].toInt(), 4);
+    EXPECT_EQ(summary["sectors_untried"].toInt(), 0);
 }
 
 // What Start refuses, the program refuses with the window's words, exit status 2 and nothing

@@ -47,7 +47,7 @@ TBlocks BlocksOf(const TSectorMap &map)
 }
 
 // Blocks from offset 0 to the map's end, none empty, neighbours of different statuses, each one
-// of the three this program keeps.
+// of the five this program keeps.
 void CheckWellFormed(const TSectorMap &map)
 {
     std::int64_t at = 0;
@@ -56,7 +56,7 @@ void CheckWellFormed(const TSectorMap &map)
         FUZZ_CHECK(first == at);
         FUZZ_CHECK(end > first);
         FUZZ_CHECK(status != last);
-        FUZZ_CHECK(status == TSectorMap::kGood || status == TSectorMap::kBad || status == TSectorMap::kUntried);
+        FUZZ_CHECK(status == TSectorMap::kGood || status == TSectorMap::kUntried || TSectorMap::Failed(status));
         FUZZ_CHECK(map.Status(first) == status && map.Status(end - 1) == status);
         at = end;
         last = status;

@@ -103,7 +103,7 @@ std::int32_t LayoutNumber(TFuzzInput &input, bool large)
 
 char ReadStatus(char written)
 {
-    return written == '+' || written == '?' ? written : '-';
+    return written; // each of ddrescue's five block statuses is kept as written
 }
 
 TSpeltMap SpellMap(TFuzzInput &input, std::optional<TMapLayout> layout)

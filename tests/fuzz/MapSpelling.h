@@ -28,5 +28,5 @@ struct TSpeltMap {
 // from its back; every block the input has room for.
 TSpeltMap SpellMap(TFuzzInput &input, std::optional<TMapLayout> layout = std::nullopt);
 
-// The status a sector of that block has once read: ddrescue's failed kinds are all bad.
+// The status a sector of that block has once read: each of ddrescue's kinds as written.
 char ReadStatus(char written);

@@ -279,7 +279,7 @@ protected:
             const TMapLayout &layout = map.Layout();
             for (std::int64_t s = 0; s < map.Sectors(); ++s) {
                 const char status = map.Status(s);
-                if (status != TSectorMap::kGood && status != TSectorMap::kBad)
+                if (status != TSectorMap::kGood && !TSectorMap::Failed(status))
                     continue;
                 const std::string what = name + " holds sector " + std::to_string(s) + " as "
                                          + (status == TSectorMap::kGood ? "good" : "bad") + ", and ";

@@ -129,8 +129,35 @@ TEST(SectorMap, ReadsBackWhatItWroteAndWhatDdrescuesToolsMayWrite)
                                "0x600 0x200 /\r\n"
                                "2048 512 ?\r\n";
     const TSectorMap other = TSectorMap::Parse(edited);
-    EXPECT_EQ(Statuses(other), "++--?");
+    EXPECT_EQ(Statuses(other), "++*/?");
     EXPECT_EQ(other.Layout(), (TMapLayout{3, 0, 0}));
+}
+
+// The phases of a skipping read: the status line names the phase a read goes on in, at the
+// first sector that phase reads, as ddrescue does; its tools list each kind apart.
+TEST(SectorMap, StatusLineNamesThePhaseLeft)
+{
+    struct Case {
+        const char *statuses, *statusLine;
+        std::vector<long long> nonTrimmed, nonScraped, bad;
+    } cases[] = {
+        {"+*??+", "0x00000400     ?", {1}, {}, {}},
+        {"+*-/+", "0x00000200     *", {1}, {3}, {2}},
+        {"+-//-", "0x00000400     /", {}, {2, 3}, {1, 4}},
+        {"+-+-+", "0x00000A00     +", {}, {}, {1, 3}},
+    };
+    const TScratchFolder folder;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.statuses);
+        const std::string text = FromStatuses(c.statuses).Format("00_0000.trk");
+        EXPECT_NE(text.find(std::string("\n") + c.statusLine + "               1\n"), std::string::npos) << text;
+        EXPECT_EQ(Statuses(TSectorMap::Parse(text)), c.statuses);
+        const QString path = SaveText(folder, "phase.map", text);
+        ExpectMapAccepted(path);
+        EXPECT_EQ(MapSectors(path, "*"), c.nonTrimmed);
+        EXPECT_EQ(MapSectors(path, "/"), c.nonScraped);
+        EXPECT_EQ(MapSectors(path, "-"), c.bad);
+    }
 }
 
 TEST(SectorMap, RefusesWhatDoesNotGiveWholeContiguousSectors)

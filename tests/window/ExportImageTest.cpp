@@ -19,7 +19,7 @@ protected:
     ExportImage() : TDiskFixture(3, 1, 16, 808) {}
 
     // Tracks 0 and 1, sectors 1 to F of track 0 failing, skipping ahead after one bad sector:
-    // bad and untried sectors on track 0, track 1 whole.
+    // the phases leave bad sectors on track 0, track 1 whole.
     void ReadWithDamage(TMainForm &window, TModalAnswerer &answerer, SimDrive &drive)
     {
         QTimer::singleShot(0, [] {
@@ -34,7 +34,7 @@ protected:
         FillRange(window, {"0", "1", "0", "0", "F"});
         StartJob(window, 0);
         ASSERT_TRUE(WaitUntil([&] { return !answerer.boxes.empty(); }, 60000)) << LogText(window).toStdString();
-        ASSERT_EQ(answerer.boxes[0].text, "Read done: 11 bad sectors, 4 left untried");
+        ASSERT_EQ(answerer.boxes[0].text, "Read done: 15 bad sectors");
         answerer.boxes.clear();
     }
     // Tools > Export Image of the fields' range into the file; the boxes it showed.
@@ -67,14 +67,14 @@ TEST_F(ExportImage, TrackFilesLaidEndToEndWithOneMapForTheImage)
     FillRange(*window, {"0", "1", "0", "0", "F"}); // the job left its last position there
     const auto boxes = Export(*window, answerer, image);
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[1].text, "Exported 32 sectors (17 good, 11 bad, 4 untried) to range.img, with its map range.img.map");
+    EXPECT_EQ(boxes[1].text, "Exported 32 sectors (17 good, 15 bad, 0 untried) to range.img, with its map range.img.map");
     QByteArray track0 = ReadFile(work_.filePath("00_0000.trk"));
     track0.resize(16 * 512, '\0');
     EXPECT_EQ(ReadFile(image), track0 + ReadFile(work_.filePath("00_0001.trk")));
     EXPECT_EQ(ReadFile(image).mid(16 * 512), Sectors(1, 0, 0, 16));
     ExpectMapAccepted(image + ".map");
-    EXPECT_EQ(MapSectors(image + ".map", "-"), (std::vector<long long>{1, 2, 3, 4, 5, 6, 7, 10, 11, 12, 15}));
-    EXPECT_EQ(MapSectors(image + ".map", "?"), (std::vector<long long>{8, 9, 13, 14}));
+    EXPECT_EQ(MapSectors(image + ".map", "-"), (std::vector<long long>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}));
+    EXPECT_EQ(MapSectors(image + ".map", "?"), (std::vector<long long>{}));
     EXPECT_EQ(MapSectors(image + ".map", "+").size(), 17u);
 
     // An existing image is replaced only when the user says so.
@@ -113,4 +113,46 @@ TEST_F(ExportImage, ARangeTheFilesDoNotHoldIsRefusedBeforeAnythingIsWritten)
     EXPECT_EQ(boxes[1].text, "The track file 00_0000.trk was read from sector 000, not from sector 003 as the range starts.");
     EXPECT_EQ(answerer.fileDialogs, 0);
     EXPECT_FALSE(QFile::exists(image));
+}
+
+// Track files a skipping read left in the middle of its phases: the image's map keeps each
+// failed kind as ddrescue names it, and the box counts them all as bad.
+TEST_F(ExportImage, TheFailedKindsOfThePhasesKeepTheirStatuses)
+{
+    // Track 0: good, non-trimmed, six untried, two bad, four non-scraped, two good; track 1 good.
+    const QString statuses = QString("+*") + QString(6, QLatin1Char(0x3F)) /* six untried; no "??" in a literal */ + "--////++";
+    QByteArray track0;
+    for (int s = 0; s < 16; ++s)
+        track0 += statuses[s] == '+' ? Sectors(0, 0, s, 1) : QByteArray(512, '\0');
+    QByteArray map0 = "# Holds track 0x00000 head 0x0 from sector 0x000 at offset 0, 512 bytes a sector\n"
+                      "0x00000200  *  1\n";
+    for (int first = 0; first < 16;) {
+        int end = first;
+        while (end < 16 && statuses[end] == statuses[first])
+            ++end;
+        map0 += QString("0x%1  0x%2  %3\n").arg(first * 512, 0, 16).arg((end - first) * 512, 0, 16).arg(statuses[first]).toLatin1();
+        first = end;
+    }
+    const QByteArray map1 = "# Holds track 0x00001 head 0x0 from sector 0x000 at offset 0, 512 bytes a sector\n"
+                            "0x00002000  +  1\n0x0  0x2000  +\n";
+    for (const auto &[name, bytes] : {std::pair{QString("00_0000.trk"), track0}, std::pair{QString("00_0000.trk.map"), map0},
+                                      std::pair{QString("00_0001.trk"), Sectors(1, 0, 0, 16)},
+                                      std::pair{QString("00_0001.trk.map"), map1}}) {
+        QFile file(work_.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    auto window = MakeWindow();
+    TModalAnswerer answerer;
+    const QString image = work_.filePath("range.img");
+    FillRange(*window, {"0", "1", "0", "0", "F"});
+    const auto boxes = Export(*window, answerer, image);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, "Exported 32 sectors (19 good, 7 bad, 6 untried) to range.img, with its map range.img.map");
+    EXPECT_EQ(ReadFile(image), track0 + Sectors(1, 0, 0, 16));
+    ExpectMapAccepted(image + ".map");
+    EXPECT_EQ(MapSectors(image + ".map", "*"), (std::vector<long long>{1}));
+    EXPECT_EQ(MapSectors(image + ".map", "?"), (std::vector<long long>{2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(MapSectors(image + ".map", "-"), (std::vector<long long>{8, 9}));
+    EXPECT_EQ(MapSectors(image + ".map", "/"), (std::vector<long long>{10, 11, 12, 13}));
 }

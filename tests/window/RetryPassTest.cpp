@@ -3,12 +3,10 @@
 #include "WindowHarness.h"
 
 #include "DiskFixture.h"
+#include "DriveReads.h"
+#include "ReadOptionsSetter.h"
 #include "common/MapCheck.h"
 
-#include <QApplication>
-#include <QDialog>
-#include <QSpinBox>
-#include <QTimer>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -16,41 +14,9 @@ namespace {
 
 constexpr int kTracks = 3, kHeads = 2, kSectors = 8;
 
-// Sets a count in Tools > Read Options and reads back what the dialog showed first.
-int SetReadOption(TMainForm &window, const char *option, int value)
-{
-    int shown = -1;
-    QTimer::singleShot(0, [&] {
-        WaitUntil([] { return qobject_cast<QDialog *>(QApplication::activeModalWidget()) != nullptr; }, 5000);
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        auto *count = dialog ? dialog->findChild<QSpinBox *>(QString::fromLatin1(option)) : nullptr;
-        if (!count)
-            return;
-        shown = count->value();
-        count->setValue(value);
-        dialog->accept();
-    });
-    window.ReadOptions1->trigger();
-    return shown;
-}
-
 int SetRetries(TMainForm &window, int retries)
 {
     return SetReadOption(window, "RetryCount", retries);
-}
-
-// Every sector read, as "track:sector" in hex, in the order the drive received the reads.
-QStringList ReadsReceived(const QByteArray &received)
-{
-    QStringList reads;
-    QString track;
-    for (const QByteArray &item : received.split('\r')) {
-        if (item.startsWith('s'))
-            track = QString::fromLatin1(item.mid(1, item.indexOf(',') - 1)).toUpper();
-        else if (item.startsWith("r,"))
-            reads << QString::number(track.toInt(nullptr, 16)) + ":" + QString::number(item.mid(2, 3).toInt(nullptr, 16));
-    }
-    return reads;
 }
 
 class RetryPass : public TDiskFixture {
@@ -150,8 +116,13 @@ protected:
     SkipAhead() : TDiskFixture(2, 1, 64, 2468) {}
 
     // Reads tracks 0 and 1, sectors 0 to 3F; the reads the drive received of the damaged
-    // stretch, track 0 sectors 10 to 40, and the final box.
-    std::pair<int, QString> ReadDamagedRange(int skipAfter, QString *log = nullptr)
+    // stretch, track 0 sectors 10 to 40, those of them before the last read of a good sector,
+    // and the final box.
+    struct TDamagedRead {
+        int damaged = 0, failedBeforeLastGood = 0;
+        QString box;
+    };
+    TDamagedRead ReadDamagedRange(int skipAfter, QString *log = nullptr)
     {
         QStringList args;
         for (int s = kFirstBad; s <= kLastBad; ++s)
@@ -164,14 +135,22 @@ protected:
         FillRange(*window, {"0", "1", "0", "0", "3F"});
         StartJob(*window, 0);
         EXPECT_TRUE(WaitUntil([&] { return !answerer.boxes.empty(); }, 60000)) << LogText(*window).toStdString();
-        int damaged = 0;
+        TDamagedRead result;
+        int sinceGood = 0;
         for (const QString &read : ReadsReceived(drive.received())) {
             const int sector = read.section(':', 1).toInt();
-            damaged += read.startsWith("0:") && sector >= kFirstBad && sector <= kLastBad;
+            const bool damaged = read.startsWith("0:") && sector >= kFirstBad && sector <= kLastBad;
+            result.damaged += damaged;
+            sinceGood += damaged;
+            if (!damaged) {
+                result.failedBeforeLastGood += sinceGood;
+                sinceGood = 0;
+            }
         }
         if (log)
             *log = LogText(*window);
-        return {damaged, answerer.boxes.empty() ? QString() : answerer.boxes[0].text};
+        result.box = answerer.boxes.empty() ? QString() : answerer.boxes[0].text;
+        return result;
     }
     // Every sector outside the damaged stretch is good in its map and in its file.
     void ExpectEveryGoodSectorRead()
@@ -191,28 +170,33 @@ protected:
     static constexpr int kFirstBad = 10, kLastBad = 40;
 };
 
-// A plain pass reads each of the 31 damaged sectors once. Skipping after 2 bad in a row jumps
-// 1, 2, 4, 8 and 16 sectors, then reads the skipped stretches from both ends: 25 reads of the
-// damage, every good sector read, and two stretches of the damage's middle left untried.
+// A plain pass reads each of the 31 damaged sectors once, in order, all before the good ones
+// after them. Skipping after 2 bad in a row leaves the rest of the track to the trim, which
+// reads it from its end back to the damage: only the 2 failed reads that made the jump come
+// before every good sector is held; then the rest of the stretch is trimmed and scraped, each
+// damaged sector read once.
 TEST_F(SkipAhead, ReadsEveryGoodSectorWithFewerReadsOfADamagedStretch)
 {
-    const auto [plainReads, plainBox] = ReadDamagedRange(0);
-    EXPECT_EQ(plainBox, "Read done: 31 bad sectors");
-    EXPECT_EQ(plainReads, 31);
+    const TDamagedRead plain = ReadDamagedRange(0);
+    EXPECT_EQ(plain.box, "Read done: 31 bad sectors");
+    EXPECT_EQ(plain.damaged, 31);
+    EXPECT_EQ(plain.failedBeforeLastGood, 31);
     ExpectEveryGoodSectorRead();
     RemoveTrackFiles();
 
     QString log;
-    const auto [skipReads, skipBox] = ReadDamagedRange(2, &log);
-    EXPECT_EQ(skipBox, "Read done: 25 bad sectors, 6 left untried");
-    EXPECT_EQ(skipReads, 25);
-    RecordProperty("damaged_reads_plain", plainReads);
-    RecordProperty("damaged_reads_skipping", skipReads);
+    const TDamagedRead skipping = ReadDamagedRange(2, &log);
+    EXPECT_EQ(skipping.box, "Read done: 31 bad sectors");
+    EXPECT_EQ(skipping.damaged, 31);
+    EXPECT_EQ(skipping.failedBeforeLastGood, 2);
+    RecordProperty("failed_before_all_good_plain", plain.failedBeforeLastGood);
+    RecordProperty("failed_before_all_good_skipping", skipping.failedBeforeLastGood);
     ExpectEveryGoodSectorRead();
-    ExpectMap(work_.filePath("00_0000.trk.map"),
-              {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 31, 32, 33, 34, 35, 36, 39, 40},
-              {27, 28, 29, 30, 37, 38});
-    EXPECT_TRUE(log.contains("\nSkipped track 00000 head 0 sectors 00C to 00C (1) after 2 bad in a row\n")) << log.toStdString();
-    EXPECT_TRUE(log.contains("\nSkipped track 00000 head 0 sectors 023 to 032 (16) after 2 bad in a row\n"));
-    EXPECT_TRUE(log.contains("\nReading the 31 skipped sectors, each skipped stretch from both ends\n"));
+    std::vector<long long> bad;
+    for (int s = kFirstBad; s <= kLastBad; ++s)
+        bad.push_back(s);
+    ExpectMap(work_.filePath("00_0000.trk.map"), bad, {});
+    EXPECT_TRUE(log.contains("\nSkipped track 00000 head 0 sectors 00C to 03F (52) after 2 bad in a row\n")) << log.toStdString();
+    EXPECT_TRUE(log.contains("\nTrimming: 1 stretch, 52 sectors untried\n"));
+    EXPECT_TRUE(log.contains("\nScraping: 27 sectors\n"));
 }
