@@ -102,8 +102,10 @@ int main(int argc, char **argv)
             phase.skipSame = true;
         } else if (name == "--skip-after" && hasValue) {
             phase.skipAfter = std::atoi(argv[++i]);
-        } else if (name == "--good-sectors" && hasValue) {
-            phase.goodSectors = std::atoi(argv[++i]);
+        } else if (name == "--sectors-per-track" && hasValue) {
+            phase.sectorsPerTrack = std::atoi(argv[++i]);
+        } else if (name == "--sector-log" && hasValue) {
+            phase.sectorLog = value();
         } else {
             std::fprintf(stderr, "korvane-bench: unknown option or missing value: %s\n%s", argv[i], kUsage);
             return 2;
