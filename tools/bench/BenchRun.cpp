@@ -520,7 +520,39 @@ int RunBench(const TBenchOptions &options)
     TBench bench(options, dir);
     results.latencyOnly = options.latencyOnly;
     results.resumeOnly = options.resumeOnly;
-    if (options.resumeOnly) {
+    results.damageOnly = options.damageOnly;
+    results.pairsOnly = options.pairsOnly;
+    // The throughput rows in turns, the reference right before the program in each pair, so
+    // that a pair's ratio compares two jobs the machine ran at nearly the same speed.
+    auto pair = [&](bool write, int sectors, int turn) {
+        TPair p;
+        p.reference = bench.ReferenceJob(write, sectors, turn);
+        p.program = bench.ProgramJob(write, sectors, 0, TJobEnd::Box, true, turn);
+        return p;
+    };
+    auto damageRows = [&] {
+        for (const TDamagePattern &pattern : DamagePatterns()) {
+            TDamageRow row;
+            row.pattern = pattern;
+            row.failedReadMs = plan.failedReadMs;
+            row.skip = bench.DamagedRead(plan, pattern, kDamagedSkipAfter, row.skipScore);
+            row.plain = bench.DamagedRead(plan, pattern, 0, row.plainScore);
+            results.damaged.push_back(row);
+        }
+    };
+    const bool onlyOne = options.resumeOnly || options.latencyOnly || options.damageOnly || options.pairsOnly;
+    if (options.damageOnly) {
+        damageRows();
+    } else if (options.pairsOnly) {
+        for (int turn = 1; turn <= kThroughputPairs; ++turn)
+            results.readPairs.push_back(pair(false, plan.readBase * 16, turn));
+        for (int turn = 1; turn <= kThroughputPairs; ++turn)
+            results.writePairs.push_back(pair(true, plan.writeBase * 4, turn));
+        results.referenceRead = results.readPairs.front().reference;
+        results.programRead = {results.readPairs.front().program};
+        results.referenceWrite = results.writePairs.front().reference;
+        results.programWrite = {results.writePairs.front().program};
+    } else if (options.resumeOnly) {
         results.resumeFresh = bench.Resume(0);
         results.resumeHuge = bench.Resume(plan.resumeBlocks);
     } else if (options.latencyOnly) {
@@ -528,14 +560,6 @@ int RunBench(const TBenchOptions &options)
         results.programWrite.push_back(bench.ProgramJob(true, plan.writeBase));
         results.referenceWrite = bench.ReferenceJob(true, plan.writeBase);
     } else {
-        // The throughput rows in turns, the reference right before the program in each pair, so
-        // that a pair's ratio compares two jobs the machine ran at nearly the same speed.
-        auto pair = [&](bool write, int sectors, int turn) {
-            TPair p;
-            p.reference = bench.ReferenceJob(write, sectors, turn);
-            p.program = bench.ProgramJob(write, sectors, 0, TJobEnd::Box, true, turn);
-            return p;
-        };
         for (const int factor : {1, 4})
             results.programRead.push_back(bench.ProgramJob(false, plan.readBase * factor));
         // The first pair's program job is also the largest of the scaling row.
@@ -558,14 +582,7 @@ int RunBench(const TBenchOptions &options)
         // One right after the other, timed alike: the machine is as near the same for both as a run allows.
         results.idleWindowWrite = bench.ProgramJob(true, plan.windowSectors, 0, TJobEnd::DriveIdleWindow);
         results.busyWindowWrite = bench.ProgramJob(true, plan.windowSectors, 0, TJobEnd::DriveBusyWindow);
-        for (const TDamagePattern &pattern : DamagePatterns()) {
-            TDamageRow row;
-            row.pattern = pattern;
-            row.failedReadMs = plan.failedReadMs;
-            row.skip = bench.DamagedRead(plan, pattern, kDamagedSkipAfter, row.skipScore);
-            row.plain = bench.DamagedRead(plan, pattern, 0, row.plainScore);
-            results.damaged.push_back(row);
-        }
+        damageRows();
         results.matchingPlain = bench.MatchingWrite(plan, false, false);
         results.matchingSkip = bench.MatchingWrite(plan, false, true);
         results.matchingVerify = bench.MatchingWrite(plan, true, false);
@@ -575,9 +592,9 @@ int RunBench(const TBenchOptions &options)
     }
     // Mostly waiting on the held answers: the CPU is nearly idle meanwhile.
     for (const int latencyMs : kLatenciesMs)
-        if (!options.resumeOnly)
+        if (!options.resumeOnly && !options.damageOnly && !options.pairsOnly)
             results.latencyWrite.push_back(bench.ProgramJob(true, plan.latencySectors, latencyMs));
-    if (!options.latencyOnly && !options.resumeOnly) {
+    if (!onlyOne) {
         results.idle = bench.Idle(plan.floodBytes);
         results.log = bench.Log(plan, results.logError);
     }

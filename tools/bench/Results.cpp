@@ -218,14 +218,14 @@ void DamageRows(const TResults &r, TTable &table)
             return run.error.empty() ? Format("%s %d / %.1f s", who, failed, seconds) : Format("%s -", who);
         };
         const TDamageScore &skip = row.skipScore, &plain = row.plainScore;
-        const std::string what = Format("%s, %d bad", row.pattern.name.c_str(), int(row.pattern.damaged.size()));
-        table.Row(what + ", all", "failed reads / s, all good",
+        const std::string &what = row.pattern.name;
+        table.Row(what + ", every good", Format("failed reads / s, %d good", skip.good),
                   figures("skip", row.skip, skip.failedAll, skip.secondsAll),
                   figures("plain", row.plain, plain.failedAll, plain.secondsAll),
                   Format("%.3f", plain.secondsAll > 0 ? skip.secondsAll / plain.secondsAll : 0),
                   Format("<= %d failed reads", row.pattern.AllTarget()),
                   table.Of(skip.failedAll >= 0 && skip.failedAll <= row.pattern.AllTarget(), error));
-        table.Row(what + ", 90 %", Format("failed reads / s, %d good", (skip.good * 9 + 9) / 10),
+        table.Row(what + ", 90 % good", Format("failed reads / s, %d of them", (skip.good * 9 + 9) / 10),
                   figures("skip", row.skip, skip.failed90, skip.seconds90),
                   figures("plain", row.plain, plain.failed90, plain.seconds90),
                   Format("%.3f", plain.seconds90 > 0 ? skip.seconds90 / plain.seconds90 : 0),
@@ -321,8 +321,6 @@ void Details(const TResults &r)
     job("program", "write", r.busyWindowWrite);
     job("program", "read", r.resumeFresh);
     job("program", "read", r.resumeHuge);
-    if (r.latencyOnly || r.resumeOnly)
-        return;
     for (const TPair &p : r.readPairs)
         std::printf("  read pair: reference %.1f, program %.1f sectors/s: %.3f\n", p.reference.SectorsPerSecond(),
                     p.program.SectorsPerSecond(), p.Ratio());
@@ -351,6 +349,8 @@ void Details(const TResults &r)
                         score.failed90, score.seconds90, score.failedTotal, score.goodFailed, run.seconds,
                         run.box.c_str(), run.cpuSeconds);
         }
+    if (r.latencyOnly || r.resumeOnly || r.damageOnly || r.pairsOnly)
+        return;
     if (r.commit.error.empty())
         std::printf("  map commit: a sector stored and its map committed, %d times each way: median %.3f ms with "
                     "the syncs, %.3f ms without\n",
@@ -378,12 +378,16 @@ void Details(const TResults &r)
 int PrintResults(const TResults &r)
 {
     TTable table(!r.quick && !r.latencyOnly && !r.resumeOnly);
+    const char *only = r.latencyOnly ? "latency-only (figures only)"
+                       : r.resumeOnly ? "resume-only (figures only)"
+                       : r.damageOnly ? (r.quick ? "damage-only, QUICK (short failed reads: figures only)" : "damage-only")
+                       : r.pairsOnly  ? (r.quick ? "pairs-only, QUICK (small sizes: figures only)" : "pairs-only")
+                                      : nullptr;
     std::printf("\nkorvane-bench, %s run: the window (offscreen) and a bare reference client against "
                 "korvane-simdrive over a pty, unpaced unless a latency is named\n",
-                r.quick ? "QUICK (small sizes: figures only, the full run judges)"
-                : r.latencyOnly ? "latency-only (figures only)"
-                : r.resumeOnly  ? "resume-only (figures only)"
-                                : "full");
+                only      ? only
+                : r.quick ? "QUICK (small sizes: figures only, the full run judges)"
+                          : "full");
     const double otherShare = r.seconds > 0 ? r.otherCpu / r.seconds : 0;
     const double stolenShare = r.seconds > 0 ? r.stolenCpu / r.seconds : 0;
     std::printf("%s; %.0f s; other work on the machine meanwhile %.0f%% of a CPU, stolen by the host %.0f%%%s\n\n",
@@ -394,6 +398,16 @@ int PrintResults(const TResults &r)
                 100 * otherShare, 100 * stolenShare,
                 otherShare > 0.25 || stolenShare > 0.1 ? " (TOO BUSY: the times are not comparable)" : "");
     table.Header();
+    if (r.damageOnly || r.pairsOnly) {
+        if (r.pairsOnly) {
+            PairedRow("read", r.readPairs, kReadGuard, table);
+            PairedRow("write", r.writePairs, kWriteGuard, table);
+        }
+        DamageRows(r, table);
+        Details(r);
+        std::fflush(stdout);
+        return table.Code();
+    }
     if (r.resumeOnly) {
         ResumeRow(r, table);
         Details(r);

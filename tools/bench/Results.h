@@ -77,6 +77,8 @@ struct TResults {
     bool quick = false;       // small sizes: figures only, no targets
     bool latencyOnly = false; // only the latency rows and what they are set beside
     bool resumeOnly = false;  // only the resume row
+    bool damageOnly = false;  // only the damage rows, judged unless quick
+    bool pairsOnly = false;   // only the paired throughput rows, judged unless quick
     int cpu = -1;                    // the one CPU everything ran on, -1: spread
     bool kernelWorkersPinned = false; // the kernel's unbound workers were kept on it too
     double seconds = 0;      // the whole run
