@@ -173,8 +173,9 @@ int RunJob(const TPhaseArgs &args, bool write)
     FillRange(window, RangeOf(args.sectors, args.sectorsPerTrack > 0 ? args.sectorsPerTrack : kSectorsPerTrack));
     window.cbCommand->setCurrentIndex(write ? 1 : 0);
     window.Button3->click();
-    if (!WaitFor([&] { return LastLogLine(window).endsWith(QStringLiteral("T>")); }, 5000)) {
-        Put("error", std::string("no prompt after Enter T"));
+    // A wait for the drive, not a measure: a machine busy with other work must not fail the job here.
+    if (!WaitFor([&] { return LastLogLine(window).endsWith(QStringLiteral("T>")); }, 30000)) {
+        Put("error", std::string("no prompt within 30 s after Enter T"));
         return 1;
     }
 
