@@ -45,10 +45,32 @@ TEST(BenchSectorTimeline, TakesEachSectorsVerdictFromThePieceItCameIn)
     EXPECT_LE(events[1].seconds, events[2].seconds);
 }
 
+// The engine logs a line of its own while a read waits ("No good sector for 60 s"): the line
+// the sector's header began ends there, and its verdict comes on a line after it.
+TEST(BenchSectorTimeline, FindsAVerdictALineLoggedMeanwhilePushedToALineOfItsOwn)
+{
+    bench::TSectorTimeline timeline(std::chrono::steady_clock::now());
+    timeline.Add(LogOf(1, 0x27) + ".");
+    timeline.Add("\r\nNo good sector for 60 s\r\n");
+    timeline.Add(".");
+    timeline.Add("Bad Error: disk I/O\r\n");
+    timeline.Add(LogOf(1, 0x28) + "..");
+    timeline.Add("\r\nNo good sector for 62 s, Ok\r\n");
+    timeline.Add("Ok\r\n");
+    const std::vector<TSectorEvent> events = timeline.Events();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].sector, 0x27);
+    EXPECT_FALSE(events[0].ok);
+    EXPECT_EQ(events[1].sector, 0x28);
+    EXPECT_TRUE(events[1].ok);
+}
+
 TEST(BenchSectorTimeline, ASectorStillWaitingForItsVerdictIsNotOne)
 {
     bench::TSectorTimeline timeline(std::chrono::steady_clock::now());
     timeline.Add(LogOf(0, 5) + "..");
+    EXPECT_TRUE(timeline.Events().empty());
+    timeline.Add("O");
     EXPECT_TRUE(timeline.Events().empty());
 }
 

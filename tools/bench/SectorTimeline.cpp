@@ -25,24 +25,58 @@ std::vector<TSectorEvent> TSectorTimeline::Events() const
         text = text_;
         times = times_;
     }
-    // "Read track:00001 head:1 sector:005" at the seek, dots while it waits, then the verdict.
-    static const std::regex kSector(R"(Read track:([0-9A-Fa-f]+) head:([0-9A-Fa-f]+) sector:([0-9A-Fa-f]+)[. ]*(Ok|Bad))");
+    // "Read track:00001 head:1 sector:005" at the seek, dots while it waits, then the verdict. A
+    // line logged meanwhile (the engine's "No good sector for 60 s") ends the sector's line
+    // early, and its verdict then begins a line of its own: the first line, up to the next
+    // sector, that begins with a verdict after its dots is the sector's.
+    static const std::regex kHeader(R"(Read track:([0-9A-Fa-f]+) head:([0-9A-Fa-f]+) sector:([0-9A-Fa-f]+))");
+    auto verdictAt = [&text](std::size_t from, std::size_t to, bool &ok) -> std::size_t {
+        for (std::size_t line = from; line < to;) {
+            std::size_t at = line;
+            while (at < to && (text[at] == '.' || text[at] == ' '))
+                ++at;
+            auto word = [&](std::string_view what, std::string_view after) {
+                if (text.compare(at, what.size(), what) != 0 || at + what.size() > to)
+                    return false;
+                const std::size_t next = at + what.size();
+                return next == text.size() || after.find(text[next]) != std::string_view::npos;
+            };
+            if (word("Ok", "\r\n") || word("Bad", "\r\n (")) {
+                ok = text[at] == 'O';
+                return at;
+            }
+            const std::size_t end = text.find('\n', line);
+            line = end == std::string::npos ? to : end + 1;
+        }
+        return std::string::npos;
+    };
     std::vector<TSectorEvent> events;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), kSector); it != std::sregex_iterator(); ++it) {
+    const auto end = std::sregex_iterator();
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), kHeader); it != end; ++it) {
         const std::smatch &m = *it;
-        const std::size_t verdictAt = std::size_t(m.position(4));
-        // The piece of text the verdict came in: the last one starting at or before it.
-        const auto piece = std::upper_bound(times.begin(), times.end(), verdictAt,
-                                            [](std::size_t at, const auto &t) { return at < t.first; });
+        const std::size_t from = std::size_t(m.position(0) + m.length(0));
+        const auto next = std::next(it);
+        const std::size_t to = next == end ? text.size() : std::size_t(next->position(0));
         TSectorEvent event;
+        const std::size_t at = verdictAt(from, to, event.ok);
+        if (at == std::string::npos)
+            continue; // still waiting, or a sector left without one (a stopped job)
+        // The piece of text the verdict came in: the last one starting at or before it.
+        const auto piece = std::upper_bound(times.begin(), times.end(), at,
+                                            [](std::size_t pos, const auto &t) { return pos < t.first; });
         event.seconds = piece == times.begin() ? 0 : std::prev(piece)->second;
         event.track = int(std::stol(m[1].str(), nullptr, 16));
         event.head = int(std::stol(m[2].str(), nullptr, 16));
         event.sector = int(std::stol(m[3].str(), nullptr, 16));
-        event.ok = m[4].str() == "Ok";
         events.push_back(event);
     }
     return events;
+}
+
+std::string TSectorTimeline::Text() const
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    return text_;
 }
 
 bool WriteSectorEvents(const std::string &path, const std::vector<TSectorEvent> &events)

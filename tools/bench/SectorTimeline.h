@@ -26,6 +26,8 @@ public:
     void Add(std::string_view text);
     // Every sector whose verdict the log has given so far, in the log's order.
     std::vector<TSectorEvent> Events() const;
+    // The text as the log was given it, for a look at what the events were taken from.
+    std::string Text() const;
 
 private:
     std::chrono::steady_clock::time_point start_;

@@ -242,7 +242,7 @@ int RunJob(const TPhaseArgs &args, bool write)
     Put("box", box.toStdString());
     Put("seconds", Seconds(start, boxAt));
     if (!args.sectorLog.empty()) {
-        if (!WriteSectorEvents(args.sectorLog, timeline.Events())) {
+        if (!WriteSectorEvents(args.sectorLog, timeline.Events()) || !WriteWholeFile(args.sectorLog + ".text", timeline.Text())) {
             Put("error", "cannot write " + args.sectorLog);
             return 1;
         }
