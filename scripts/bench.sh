@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmark (tools/bench/README.md tells how to read it); arguments go to
-# korvane-bench, e.g. --quick, or --kernel-workers as root for the steadiest figures.
+# korvane-bench, e.g. --quick, or --kernel-workers as root for the steadiest figures. The read and
+# write rows against the bare client are judged in pairs, the reference and the program in turns
+# (the median of three), so the machine's drift lands on both sides alike: --pairs-only runs just
+# them; --damage-only just the reads over the damage patterns (2 s a failed read, minutes; with
+# --quick 50 ms and figures only).
 # With --windows first, the Windows row instead: scripts/bench.sh --windows [--quick]
 # [--workdir DIR] [--sectors N].
 set -euo pipefail

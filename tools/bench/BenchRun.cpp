@@ -1,10 +1,12 @@
 #include "BenchRun.h"
 #include "CommitCost.h"
+#include "DamagePatterns.h"
 #include "KernelWorkers.h"
 
 #include "Process.h"
 #include "ReferenceJobs.h"
 #include "ResumeFiles.h"
+#include "SectorTimeline.h"
 #include "Results.h"
 #include "Usage.h"
 #include "Workload.h"
@@ -31,8 +33,8 @@ struct TPlan {
     int latencySectors = 0; // write jobs at each adapter latency: a sector is a thousand answers held
     int windowSectors = 0;  // the write job with the window idle and with it busy
     int commits = 0;        // map commits timed each way, with their syncs and without
-    // A read of two tracks with a damaged stretch on the first, every read of it failing late.
-    int damagedSectors = 0, failedReadMs = 0;
+    // Reads over each damage pattern (DamagePatterns.h), each read of a damaged sector failing this late.
+    int failedReadMs = 0;
     // A write at 1 ms adapter latency whose source already matches the drive but for a few sectors.
     int matchSectors = 0, differing = 0;
     // A resume of a range of 32 sectors whose track file's map goes on with this many blocks.
@@ -42,8 +44,8 @@ struct TPlan {
 TPlan PlanOf(bool quick)
 {
     if (quick)
-        return {25, 2, 2'000'000, {1'000, 10'000, 100'000}, 300, 1, 32, 50, 6, 200, 4, 1, 100'000};
-    return {625, 125, 20'000'000, {10'000, 100'000, 1'000'000}, 2'000, 2, 200, 200, 30, 2'000, 32, 3, 1'000'000};
+        return {25, 2, 2'000'000, {1'000, 10'000, 100'000}, 300, 1, 32, 50, 50, 4, 1, 100'000};
+    return {625, 125, 20'000'000, {10'000, 100'000, 1'000'000}, 2'000, 2, 200, 200, 2'000, 32, 3, 1'000'000};
 }
 
 void Progress(const std::string &text)
@@ -62,12 +64,15 @@ public:
 
     // latencyMs: how long the drive holds each answer, as a USB adapter's timer does; without
     // syncs, the read job's map commits leave out their waits for the disk.
-    TJobRun ProgramJob(bool write, int sectors, int latencyMs = 0, TJobEnd end = TJobEnd::Box, bool syncs = true);
-    TJobRun ReferenceJob(bool write, int sectors);
+    // turn: which of the throughput rows' pairs the job is of, 0 none (it names the job's folder).
+    TJobRun ProgramJob(bool write, int sectors, int latencyMs = 0, TJobEnd end = TJobEnd::Box, bool syncs = true,
+                       int turn = 0);
+    TJobRun ReferenceJob(bool write, int sectors, int turn = 0);
     TIdleRun Idle(std::int64_t bytes);
     TCommitCost Commits(int commits);
-    // The damaged read, with skip-ahead after skipAfter bad sectors in a row (0: a plain pass).
-    TJobRun DamagedRead(const TPlan &plan, int skipAfter);
+    // A read over the pattern, with skip-ahead after skipAfter bad sectors in a row (0: a plain
+    // pass); score is what its log says it held and when.
+    TJobRun DamagedRead(const TPlan &plan, const TDamagePattern &pattern, int skipAfter, TDamageScore &score);
     // The mostly matching write at 1 ms latency, with Write Options as given.
     TJobRun MatchingWrite(const TPlan &plan, bool verify, bool skipSame);
     // A read of kResumeSectors that resumes a track file whose map goes on with mapBlocks blocks.
@@ -78,7 +83,7 @@ private:
     std::string RunDir(const std::string &name);
     // Starts the drive on a fresh image (or none), logging its turnaround in the run's directory.
     bool StartDrive(TProcess &drive, const std::string &runDir, bool image, const std::vector<std::string> &extra,
-                    std::string &port, std::string &error);
+                    std::string &port, std::string &error, int sectorsPerTrack = kSectorsPerTrack);
     // This executable with --phase; its "key=value" lines.
     std::map<std::string, std::string> RunChild(const std::vector<std::string> &args,
                                                 std::chrono::seconds timeout, std::string &error);
@@ -98,11 +103,12 @@ std::string TBench::RunDir(const std::string &name)
 }
 
 bool TBench::StartDrive(TProcess &drive, const std::string &runDir, bool image,
-                        const std::vector<std::string> &extra, std::string &port, std::string &error)
+                        const std::vector<std::string> &extra, std::string &port, std::string &error,
+                        int sectorsPerTrack)
 {
     std::vector<std::string> args {"--turnaround-log", runDir + "/turnaround.log"};
     if (image)
-        args.insert(args.end(), {"--image", runDir + "/disk.img", "--geometry", GeometryArg(), "--create",
+        args.insert(args.end(), {"--image", runDir + "/disk.img", "--geometry", GeometryArg(sectorsPerTrack), "--create",
                                  std::to_string(kImageSeed)});
     args.insert(args.end(), extra.begin(), extra.end());
     if (!drive.Start(options_.simdrive, args, runDir + "/drive.err", error))
@@ -138,11 +144,12 @@ std::map<std::string, std::string> TBench::RunChild(const std::vector<std::strin
         pos = end + 1;
     }
     if (!ended)
-        error = "the phase did not end within " + std::to_string(timeout.count()) + " s";
+        error = "timed out after " + std::to_string(timeout.count()) + " s (the phase was stopped)";
     else if (values.count("error"))
         error = values["error"];
     else if (code != 0)
-        error = "the phase ended with exit code " + std::to_string(code);
+        error = code < 0 || code > 128 ? "the phase died (exit status " + std::to_string(code) + ")"
+                                       : "the phase ended with exit code " + std::to_string(code);
     return values;
 }
 
@@ -165,7 +172,7 @@ double Number(const std::map<std::string, std::string> &values, const char *key)
     return it == values.end() ? 0 : std::strtod(it->second.c_str(), nullptr);
 }
 
-TJobRun TBench::ProgramJob(bool write, int sectors, int latencyMs, TJobEnd end, bool syncs)
+TJobRun TBench::ProgramJob(bool write, int sectors, int latencyMs, TJobEnd end, bool syncs, int turn)
 {
     const char *kind = write ? "write" : "read";
     const std::string latency = latencyMs > 0 ? std::to_string(latencyMs) + " ms latency" : std::string();
@@ -174,14 +181,16 @@ TJobRun TBench::ProgramJob(bool write, int sectors, int latencyMs, TJobEnd end, 
     run.noSyncs = !syncs;
     Progress(std::string("program ") + kind + " job, " + std::to_string(sectors) + " sectors"
              + (latency.empty() ? "" : ", " + latency) + (run.window.empty() ? "" : ", " + run.window + " window")
-             + (syncs ? "" : ", map commits without syncs"));
+             + (syncs ? "" : ", map commits without syncs")
+             + (turn > 0 ? ", turn " + std::to_string(turn) : ""));
     run.sectors = sectors;
     run.latencyMs = latencyMs;
     run.probeNs = CpuProbeNs();
     const std::string runDir = RunDir(std::string("program-") + kind + "-" + std::to_string(sectors)
                                       + (latencyMs > 0 ? "-latency-" + std::to_string(latencyMs) : "")
                                       + (run.window.empty() ? "" : "-" + run.window + "-window")
-                                      + (syncs ? "" : "-no-syncs"));
+                                      + (syncs ? "" : "-no-syncs")
+                                      + (turn > 0 ? "-turn-" + std::to_string(turn) : ""));
     const std::string source = write ? SourceBytes(sectors) : std::string();
     const std::string sourcePath = runDir + "/source.bin";
     if (write && !WriteWholeFile(sourcePath, source)) {
@@ -231,39 +240,57 @@ TJobRun TBench::ProgramJob(bool write, int sectors, int latencyMs, TJobEnd end, 
     return run;
 }
 
-TJobRun TBench::DamagedRead(const TPlan &plan, int skipAfter)
+TJobRun TBench::DamagedRead(const TPlan &plan, const TDamagePattern &pattern, int skipAfter, TDamageScore &score)
 {
-    constexpr int kSectors = 2 * kSectorsPerTrack, kFirstDamaged = 40;
-    const int lastDamaged = kFirstDamaged + plan.damagedSectors - 1;
-    Progress("program read job, " + std::to_string(kSectors) + " sectors, " + std::to_string(plan.damagedSectors)
-             + " of them failing after " + std::to_string(plan.failedReadMs) + " ms, "
-             + (skipAfter > 0 ? "skipping ahead after " + std::to_string(skipAfter) : std::string("no skipping")));
+    const TJobRange range = RangeOf(kDamageSectors, kDamageSectorsPerTrack);
+    const int damaged = int(pattern.damaged.size());
+    Progress("program read job, " + std::to_string(range.sectors) + " sectors, " + pattern.name + ": "
+             + std::to_string(damaged) + " failing after " + std::to_string(plan.failedReadMs) + " ms, "
+             + (skipAfter > 0 ? "skipping ahead after " + std::to_string(skipAfter) : std::string("a plain pass")));
     TJobRun run;
-    run.sectors = kSectors;
+    run.sectors = range.sectors;
     run.skipAfter = skipAfter;
     run.probeNs = CpuProbeNs();
-    const std::string runDir = RunDir("program-read-damaged-skip-" + std::to_string(skipAfter));
+    std::string name = pattern.name;
+    for (char &c : name)
+        c = c == ' ' ? '-' : c;
+    const std::string runDir = RunDir("program-read-damaged-" + name + "-skip-" + std::to_string(skipAfter));
     std::vector<std::string> driveArgs {"--weak-delay-ms", std::to_string(plan.failedReadMs)};
-    for (int sector = kFirstDamaged; sector <= lastDamaged; ++sector)
-        driveArgs.insert(driveArgs.end(), {"--weak-sector", "0," + std::to_string(kHead) + "," + std::to_string(sector)});
+    for (const int k : pattern.damaged) {
+        int track = 0, sector = 0;
+        range.At(k, track, sector);
+        driveArgs.insert(driveArgs.end(), {"--weak-sector", std::to_string(track) + "," + std::to_string(kHead) + ","
+                                                                + std::to_string(sector)});
+    }
     TProcess drive;
     std::string port;
-    if (!StartDrive(drive, runDir, true, driveArgs, port, run.error))
+    if (!StartDrive(drive, runDir, true, driveArgs, port, run.error, kDamageSectorsPerTrack))
         return run;
-    const auto values = RunChild({"read", "--port", port, "--sectors", std::to_string(kSectors), "--dir", runDir,
-                                  "--skip-after", std::to_string(skipAfter), "--good-sectors",
-                                  std::to_string(kSectors - plan.damagedSectors)},
-                                 std::chrono::seconds(120 + 3 * plan.damagedSectors * plan.failedReadMs / 1000), run.error);
+    // Only a safety net, well beyond what the job may take: every damaged sector read a few times
+    // over at its full delay, on a machine busy with other work. The phase ends itself sooner
+    // when its job stops moving.
+    const auto timeout = std::chrono::seconds(300 + 4 * damaged * (plan.failedReadMs + 999) / 1000);
+    const std::string sectorLog = runDir + "/sectors.log";
+    const auto values = RunChild({"read", "--port", port, "--sectors", std::to_string(range.sectors),
+                                  "--sectors-per-track", std::to_string(kDamageSectorsPerTrack), "--dir", runDir,
+                                  "--skip-after", std::to_string(skipAfter), "--sector-log", sectorLog},
+                                 timeout, run.error);
     run.seconds = Number(values, "seconds");
-    run.goodSeconds = Number(values, "good_seconds");
     run.cpuSeconds = Number(values, "cpu_seconds");
     run.box = values.count("box") ? values.at("box") : std::string();
-    if (run.error.empty() && run.goodSeconds <= 0)
-        run.error = "the job never held every good sector";
     if (drive.Stop() != 0 && run.error.empty())
         run.error = "korvane-simdrive did not stop cleanly (see " + runDir + "/drive.err)";
+    std::vector<TSectorEvent> events;
+    if (run.error.empty() && !ReadSectorEvents(sectorLog, events))
+        run.error = "cannot read the job's sectors from " + sectorLog;
+    if (run.error.empty()) {
+        score = ScoreDamage(pattern, range, events);
+        run.error = score.error;
+        if (!run.error.empty() && !run.box.empty())
+            run.error += "; the job ended with the box \"" + run.box + "\"";
+    }
     if (run.error.empty())
-        run.error = CheckTrackFiles(runDir, runDir + "/disk.img", RangeOf(kSectors), kFirstDamaged, lastDamaged);
+        run.error = CheckTrackFiles(runDir, runDir + "/disk.img", range, pattern.damaged);
     return run;
 }
 
@@ -354,14 +381,16 @@ TJobRun TBench::Resume(std::int64_t mapBlocks)
     return run;
 }
 
-TJobRun TBench::ReferenceJob(bool write, int sectors)
+TJobRun TBench::ReferenceJob(bool write, int sectors, int turn)
 {
     const char *kind = write ? "write" : "read";
-    Progress(std::string("reference ") + kind + " job, " + std::to_string(sectors) + " sectors");
+    Progress(std::string("reference ") + kind + " job, " + std::to_string(sectors) + " sectors"
+             + (turn > 0 ? ", turn " + std::to_string(turn) : ""));
     TJobRun run;
     run.sectors = sectors;
     run.probeNs = CpuProbeNs();
-    const std::string runDir = RunDir(std::string("reference-") + kind + "-" + std::to_string(sectors));
+    const std::string runDir = RunDir(std::string("reference-") + kind + "-" + std::to_string(sectors)
+                                      + (turn > 0 ? "-turn-" + std::to_string(turn) : ""));
     const std::string source = write ? SourceBytes(sectors) : std::string();
     TProcess drive;
     std::string port;
@@ -491,7 +520,39 @@ int RunBench(const TBenchOptions &options)
     TBench bench(options, dir);
     results.latencyOnly = options.latencyOnly;
     results.resumeOnly = options.resumeOnly;
-    if (options.resumeOnly) {
+    results.damageOnly = options.damageOnly;
+    results.pairsOnly = options.pairsOnly;
+    // The throughput rows in turns, the reference right before the program in each pair, so
+    // that a pair's ratio compares two jobs the machine ran at nearly the same speed.
+    auto pair = [&](bool write, int sectors, int turn) {
+        TPair p;
+        p.reference = bench.ReferenceJob(write, sectors, turn);
+        p.program = bench.ProgramJob(write, sectors, 0, TJobEnd::Box, true, turn);
+        return p;
+    };
+    auto damageRows = [&] {
+        for (const TDamagePattern &pattern : DamagePatterns()) {
+            TDamageRow row;
+            row.pattern = pattern;
+            row.failedReadMs = plan.failedReadMs;
+            row.skip = bench.DamagedRead(plan, pattern, kDamagedSkipAfter, row.skipScore);
+            row.plain = bench.DamagedRead(plan, pattern, 0, row.plainScore);
+            results.damaged.push_back(row);
+        }
+    };
+    const bool onlyOne = options.resumeOnly || options.latencyOnly || options.damageOnly || options.pairsOnly;
+    if (options.damageOnly) {
+        damageRows();
+    } else if (options.pairsOnly) {
+        for (int turn = 1; turn <= kThroughputPairs; ++turn)
+            results.readPairs.push_back(pair(false, plan.readBase * 16, turn));
+        for (int turn = 1; turn <= kThroughputPairs; ++turn)
+            results.writePairs.push_back(pair(true, plan.writeBase * 4, turn));
+        results.referenceRead = results.readPairs.front().reference;
+        results.programRead = {results.readPairs.front().program};
+        results.referenceWrite = results.writePairs.front().reference;
+        results.programWrite = {results.writePairs.front().program};
+    } else if (options.resumeOnly) {
         results.resumeFresh = bench.Resume(0);
         results.resumeHuge = bench.Resume(plan.resumeBlocks);
     } else if (options.latencyOnly) {
@@ -499,22 +560,29 @@ int RunBench(const TBenchOptions &options)
         results.programWrite.push_back(bench.ProgramJob(true, plan.writeBase));
         results.referenceWrite = bench.ReferenceJob(true, plan.writeBase);
     } else {
-        for (const int factor : {1, 4, 16})
+        for (const int factor : {1, 4})
             results.programRead.push_back(bench.ProgramJob(false, plan.readBase * factor));
+        // The first pair's program job is also the largest of the scaling row.
+        results.readPairs.push_back(pair(false, plan.readBase * 16, 1));
+        results.programRead.push_back(results.readPairs.back().program);
+        results.referenceRead = results.readPairs.back().reference;
         // Right after the same job with its syncs, so that the machine is as near the same for both.
         results.readNoSyncs = bench.ProgramJob(false, plan.readBase * 16, 0, TJobEnd::Box, false);
         results.commit = bench.Commits(plan.commits);
-        results.referenceRead = bench.ReferenceJob(false, plan.readBase * 16);
-        for (const int factor : {1, 4, 16})
-            results.programWrite.push_back(bench.ProgramJob(true, plan.writeBase * factor));
-        // Compared with the 4x write: a write job is a thousand prompts a sector, and that many
-        // again for the reference would stretch the run when the machine has a slow spell.
-        results.referenceWrite = bench.ReferenceJob(true, plan.writeBase * 4);
+        for (int turn = 2; turn <= kThroughputPairs; ++turn)
+            results.readPairs.push_back(pair(false, plan.readBase * 16, turn));
+        // Paired at the 4x write: a write job is a thousand prompts a sector, and that many again
+        // for the reference would stretch the run when the machine has a slow spell.
+        const TJobRun smallWrite = bench.ProgramJob(true, plan.writeBase);
+        const TJobRun largeWrite = bench.ProgramJob(true, plan.writeBase * 16);
+        for (int turn = 1; turn <= kThroughputPairs; ++turn)
+            results.writePairs.push_back(pair(true, plan.writeBase * 4, turn));
+        results.programWrite = {smallWrite, results.writePairs.front().program, largeWrite};
+        results.referenceWrite = results.writePairs.front().reference;
         // One right after the other, timed alike: the machine is as near the same for both as a run allows.
         results.idleWindowWrite = bench.ProgramJob(true, plan.windowSectors, 0, TJobEnd::DriveIdleWindow);
         results.busyWindowWrite = bench.ProgramJob(true, plan.windowSectors, 0, TJobEnd::DriveBusyWindow);
-        results.damagedPlain = bench.DamagedRead(plan, 0);
-        results.damagedSkipping = bench.DamagedRead(plan, kDamagedSkipAfter);
+        damageRows();
         results.matchingPlain = bench.MatchingWrite(plan, false, false);
         results.matchingSkip = bench.MatchingWrite(plan, false, true);
         results.matchingVerify = bench.MatchingWrite(plan, true, false);
@@ -524,9 +592,9 @@ int RunBench(const TBenchOptions &options)
     }
     // Mostly waiting on the held answers: the CPU is nearly idle meanwhile.
     for (const int latencyMs : kLatenciesMs)
-        if (!options.resumeOnly)
+        if (!options.resumeOnly && !options.damageOnly && !options.pairsOnly)
             results.latencyWrite.push_back(bench.ProgramJob(true, plan.latencySectors, latencyMs));
-    if (!options.latencyOnly && !options.resumeOnly) {
+    if (!onlyOne) {
         results.idle = bench.Idle(plan.floodBytes);
         results.log = bench.Log(plan, results.logError);
     }

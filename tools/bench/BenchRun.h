@@ -14,6 +14,8 @@ struct TBenchOptions {
     bool kernelWorkers = false; // keep the kernel's unbound workers on that CPU too (root)
     bool latencyOnly = false; // only the write job at an adapter's latency, and the figures beside it
     bool resumeOnly = false;  // only the short read resumed over a huge map and over a fresh one
+    bool damageOnly = false;  // only the reads over the damage patterns
+    bool pairsOnly = false;   // only the throughput rows' reference and program jobs in turns
 };
 
 // 0: every run completed and every target holds; 1: a target missed; 2: a run failed.

@@ -1,5 +1,7 @@
 #include "Results.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -24,12 +26,12 @@ class TTable {
 public:
     explicit TTable(bool judge) : judge_(judge) {}
 
-    // "yes", "NO", or "FAILED" when there is no figure.
+    // "yes", "NO", or "FAILED: why" when there is no figure.
     std::string Of(bool ok, const std::string &error = {})
     {
         if (!error.empty()) {
             failed_ = true;
-            return "FAILED";
+            return "FAILED: " + error;
         }
         missed_ = missed_ || !ok;
         return ok ? "yes" : "NO";
@@ -46,7 +48,7 @@ public:
                         reference.c_str(), ratio.c_str(), target.c_str(), holds.c_str());
             return;
         }
-        const std::string &note = holds.empty() ? target : holds == "FAILED" ? holds : kNone;
+        const std::string &note = holds.empty() ? target : holds.rfind("FAILED", 0) == 0 ? holds : kNone;
         std::printf("%-26s %-22s %15s %15s %8s  %s\n", what.c_str(), unit.c_str(), program.c_str(),
                     reference.c_str(), ratio.c_str(), note.c_str());
     }
@@ -74,16 +76,38 @@ std::string Sizes(const std::vector<TJobRun> &runs)
     return Format("%d/%d/%d", runs[0].sectors, runs[1].sectors, runs[2].sectors);
 }
 
-void ThroughputRow(const char *kind, const TJobRun &program, const TJobRun &reference, TTable &table)
+// The program against the bare client, judged by pairs of jobs run one right after the other,
+// the reference first: the median of the pairs' ratios, so that the machine's drift over the
+// run lands on both sides of a pair alike, and one slow spell moves one pair only. A guard that
+// the event loop costs the job little on the pty, not a goal: a real line is far slower.
+void PairedRow(const char *kind, const std::vector<TPair> &pairs, double guard, TTable &table)
 {
-    const std::string error = !program.error.empty() ? program.error : reference.error;
-    const double ratio = reference.SectorsPerSecond() > 0 ? program.SectorsPerSecond() / reference.SectorsPerSecond() : 0;
-    // The probe before each job: when it moved, the machine itself changed speed between them.
-    const double drift = program.probeNs > 0 && reference.probeNs > 0 ? program.probeNs / reference.probeNs : 1;
-    const bool steady = drift > 0.8 && drift < 1.25;
-    table.Row(Format("%s %d sectors", kind, program.sectors), "sectors/s", Format("%.1f", program.SectorsPerSecond()),
-        Format("%.1f", reference.SectorsPerSecond()), Format("%.3f", ratio), ">= 0.90 x reference",
-        table.Of(ratio >= 0.9, error) + (steady ? "" : Format(" (machine speed moved %.2fx)", drift)));
+    std::string error;
+    std::vector<std::pair<double, std::size_t>> ratios;
+    double worstDrift = 1;
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        const TPair &p = pairs[i];
+        if (error.empty())
+            error = !p.reference.error.empty() ? p.reference.error : p.program.error;
+        ratios.emplace_back(p.Ratio(), i);
+        const double drift = p.program.probeNs > 0 && p.reference.probeNs > 0 ? p.program.probeNs / p.reference.probeNs : 1;
+        if (std::abs(std::log(drift)) > std::abs(std::log(worstDrift)))
+            worstDrift = drift;
+    }
+    if (pairs.empty())
+        error = "no pairs ran";
+    std::sort(ratios.begin(), ratios.end());
+    const TPair *median = pairs.empty() ? nullptr : &pairs[ratios[ratios.size() / 2].second];
+    std::string each;
+    for (const TPair &p : pairs)
+        each += (each.empty() ? "" : "/") + Format("%.2f", p.Ratio());
+    const bool steady = worstDrift > 0.8 && worstDrift < 1.25;
+    table.Row(Format("%s %d sectors, pairs", kind, median ? median->program.sectors : 0),
+        Format("sectors/s, %s", each.c_str()), median ? Format("%.1f", median->program.SectorsPerSecond()) : "-",
+        median ? Format("%.1f", median->reference.SectorsPerSecond()) : "-",
+        median ? Format("%.3f", median->Ratio()) : "-", Format(">= %.2f x ref (guard)", guard),
+        table.Of(median && median->Ratio() >= guard, error)
+            + (steady ? "" : Format(" (machine speed moved %.2fx in a pair)", worstDrift)));
 }
 
 void TurnaroundRow(const char *kind, const TJobRun &program, const TJobRun &reference, TTable &table)
@@ -126,7 +150,8 @@ void ScalingRow(const char *kind, const std::vector<TJobRun> &runs, const TTable
         Format("%.3f", wallRatio), "(line waits included)", "");
     table.Row(Format("%s CPU per sector", kind), "us at " + Sizes(runs),
         Format("%.0f/%.0f/%.0f", runs[0].CpuUsPerSector(), runs[1].CpuUsPerSector(), runs[2].CpuUsPerSector()),
-        "", Format("%.3f", cpuRatio), "16x/1x <= 1.25", !error.empty() ? "FAILED" : cpuRatio <= 1.25 ? "linear" : "GROWS");
+        "", Format("%.3f", cpuRatio), "16x/1x <= 1.25",
+        !error.empty() ? "FAILED: " + error : cpuRatio <= 1.25 ? "linear" : "GROWS");
 }
 
 // What a user sees of the adapter: the write job's time per sector with each answer held the
@@ -180,16 +205,33 @@ void DurableMapsRows(const TResults &r, TTable &table)
               Format("(%d each way, this disk)", c.commits), c.error.empty() ? "" : table.Of(true, c.error));
 }
 
-// A read over a damaged stretch whose every read fails late: how soon every good sector is
-// held, one plain pass against skipping ahead. A figure, not a target.
-void DamagedRow(const TResults &r, TTable &table)
+// Reads over each damage pattern, every failed read answered late: the failed reads the job
+// spent, and the seconds from Start, until it held every good sector and until it held 90 % of
+// them, with the program's skip-ahead and as a plain pass. The skip-ahead is judged: at most 2
+// failed reads a damaged stretch and 1 more until every good sector is held, 1 a stretch until
+// 90 % are; the plain pass is what it saves, set beside it.
+void DamageRows(const TResults &r, TTable &table)
 {
-    const TJobRun &plain = r.damagedPlain, &skip = r.damagedSkipping;
-    const std::string error = !plain.error.empty() ? plain.error : skip.error;
-    table.Row("damaged read, every good sector", "s from Start, 250 sectors",
-              Format("skip after %d: %.1f", skip.skipAfter, skip.goodSeconds), Format("one pass %.1f", plain.goodSeconds),
-              Format("%.3f", plain.goodSeconds > 0 ? skip.goodSeconds / plain.goodSeconds : 0), "(figure: skip / one pass)",
-              error.empty() ? "" : table.Of(true, error));
+    for (const TDamageRow &row : r.damaged) {
+        const std::string error = !row.skip.error.empty() ? row.skip.error : row.plain.error;
+        auto figures = [](const char *who, const TJobRun &run, int failed, double seconds) {
+            return run.error.empty() ? Format("%s %d / %.1f s", who, failed, seconds) : Format("%s -", who);
+        };
+        const TDamageScore &skip = row.skipScore, &plain = row.plainScore;
+        const std::string &what = row.pattern.name;
+        table.Row(what + ", every good", Format("failed reads / s, %d good", skip.good),
+                  figures("skip", row.skip, skip.failedAll, skip.secondsAll),
+                  figures("plain", row.plain, plain.failedAll, plain.secondsAll),
+                  Format("%.3f", plain.secondsAll > 0 ? skip.secondsAll / plain.secondsAll : 0),
+                  Format("<= %d failed reads", row.pattern.AllTarget()),
+                  table.Of(skip.failedAll >= 0 && skip.failedAll <= row.pattern.AllTarget(), error));
+        table.Row(what + ", 90 % good", Format("failed reads / s, %d of them", (skip.good * 9 + 9) / 10),
+                  figures("skip", row.skip, skip.failed90, skip.seconds90),
+                  figures("plain", row.plain, plain.failed90, plain.seconds90),
+                  Format("%.3f", plain.seconds90 > 0 ? skip.seconds90 / plain.seconds90 : 0),
+                  Format("<= %d failed reads", row.pattern.NinetyTarget()),
+                  table.Of(skip.failed90 >= 0 && skip.failed90 <= row.pattern.NinetyTarget(), error));
+    }
 }
 
 // A write at 1 ms latency whose source the drive mostly holds already: plain, skipping what
@@ -262,23 +304,53 @@ void Details(const TResults &r)
         job("program", "read", run);
     job("program", "read", r.readNoSyncs);
     job("reference", "read", r.referenceRead);
+    for (std::size_t i = 1; i < r.readPairs.size(); ++i) { // the first pair's jobs are the rows above
+        job("reference", "read", r.readPairs[i].reference);
+        job("program", "read", r.readPairs[i].program);
+    }
     for (const TJobRun &run : r.programWrite)
         job("program", "write", run);
     job("reference", "write", r.referenceWrite);
+    for (std::size_t i = 1; i < r.writePairs.size(); ++i) {
+        job("reference", "write", r.writePairs[i].reference);
+        job("program", "write", r.writePairs[i].program);
+    }
     for (const TJobRun &run : r.latencyWrite)
         job("program", "write", run);
     job("program", "write", r.idleWindowWrite);
     job("program", "write", r.busyWindowWrite);
     job("program", "read", r.resumeFresh);
     job("program", "read", r.resumeHuge);
-    if (r.latencyOnly || r.resumeOnly)
+    for (const TPair &p : r.readPairs)
+        std::printf("  read pair: reference %.1f, program %.1f sectors/s: %.3f\n", p.reference.SectorsPerSecond(),
+                    p.program.SectorsPerSecond(), p.Ratio());
+    for (const TPair &p : r.writePairs)
+        std::printf("  write pair: reference %.1f, program %.1f sectors/s: %.3f\n", p.reference.SectorsPerSecond(),
+                    p.program.SectorsPerSecond(), p.Ratio());
+    if (!r.damaged.empty())
+        std::printf("  damaged reads: %d sectors, tracks 0..%d of head %d, %d sectors a track; a failed read answered "
+                    "after %d ms\n",
+                    kDamageSectors, kDamageSectors / kDamageSectorsPerTrack - 1, kHead, kDamageSectorsPerTrack,
+                    r.damaged.front().failedReadMs);
+    for (const TDamageRow &row : r.damaged)
+        for (const bool skipping : {true, false}) {
+            const TJobRun &run = skipping ? row.skip : row.plain;
+            const TDamageScore &score = skipping ? row.skipScore : row.plainScore;
+            const std::string how = skipping ? Format("skipping after %d", run.skipAfter) : std::string("plain pass");
+            if (!run.error.empty()) {
+                std::printf("  damaged read, %s, %s: FAILED: %s\n", row.pattern.name.c_str(), how.c_str(),
+                            run.error.c_str());
+                continue;
+            }
+            std::printf("  damaged read, %s, %s: every good sector (%d) held after %d failed reads at %.3f s, 90 %% "
+                        "after %d at %.3f s; %d failed reads in all (%d of good sectors), the box at %.3f s (\"%s\"), "
+                        "CPU %.3f s, good sectors checked\n",
+                        row.pattern.name.c_str(), how.c_str(), score.good, score.failedAll, score.secondsAll,
+                        score.failed90, score.seconds90, score.failedTotal, score.goodFailed, run.seconds,
+                        run.box.c_str(), run.cpuSeconds);
+        }
+    if (r.latencyOnly || r.resumeOnly || r.damageOnly || r.pairsOnly)
         return;
-    for (const TJobRun *run : {&r.damagedPlain, &r.damagedSkipping})
-        if (run->error.empty())
-            std::printf("  damaged read, %s: every good sector held at %.3f s, the box at %.3f s (\"%s\"), CPU %.3f s, "
-                        "good sectors checked\n",
-                        run->skipAfter > 0 ? Format("skipping after %d", run->skipAfter).c_str() : "one pass",
-                        run->goodSeconds, run->seconds, run->box.c_str(), run->cpuSeconds);
     if (r.commit.error.empty())
         std::printf("  map commit: a sector stored and its map committed, %d times each way: median %.3f ms with "
                     "the syncs, %.3f ms without\n",
@@ -306,12 +378,16 @@ void Details(const TResults &r)
 int PrintResults(const TResults &r)
 {
     TTable table(!r.quick && !r.latencyOnly && !r.resumeOnly);
+    const char *only = r.latencyOnly ? "latency-only (figures only)"
+                       : r.resumeOnly ? "resume-only (figures only)"
+                       : r.damageOnly ? (r.quick ? "damage-only, QUICK (short failed reads: figures only)" : "damage-only")
+                       : r.pairsOnly  ? (r.quick ? "pairs-only, QUICK (small sizes: figures only)" : "pairs-only")
+                                      : nullptr;
     std::printf("\nkorvane-bench, %s run: the window (offscreen) and a bare reference client against "
                 "korvane-simdrive over a pty, unpaced unless a latency is named\n",
-                r.quick ? "QUICK (small sizes: figures only, the full run judges)"
-                : r.latencyOnly ? "latency-only (figures only)"
-                : r.resumeOnly  ? "resume-only (figures only)"
-                                : "full");
+                only      ? only
+                : r.quick ? "QUICK (small sizes: figures only, the full run judges)"
+                          : "full");
     const double otherShare = r.seconds > 0 ? r.otherCpu / r.seconds : 0;
     const double stolenShare = r.seconds > 0 ? r.stolenCpu / r.seconds : 0;
     std::printf("%s; %.0f s; other work on the machine meanwhile %.0f%% of a CPU, stolen by the host %.0f%%%s\n\n",
@@ -322,6 +398,16 @@ int PrintResults(const TResults &r)
                 100 * otherShare, 100 * stolenShare,
                 otherShare > 0.25 || stolenShare > 0.1 ? " (TOO BUSY: the times are not comparable)" : "");
     table.Header();
+    if (r.damageOnly || r.pairsOnly) {
+        if (r.pairsOnly) {
+            PairedRow("read", r.readPairs, kReadGuard, table);
+            PairedRow("write", r.writePairs, kWriteGuard, table);
+        }
+        DamageRows(r, table);
+        Details(r);
+        std::fflush(stdout);
+        return table.Code();
+    }
     if (r.resumeOnly) {
         ResumeRow(r, table);
         Details(r);
@@ -337,14 +423,14 @@ int PrintResults(const TResults &r)
         std::fflush(stdout);
         return table.Code();
     }
-    ThroughputRow("read", r.programRead.back(), r.referenceRead, table);
-    ThroughputRow("write", shareWrite, r.referenceWrite, table);
+    PairedRow("read", r.readPairs, kReadGuard, table);
+    PairedRow("write", r.writePairs, kWriteGuard, table);
     LineShareRow("read", r.programRead.back(), r.referenceRead, table);
     LineShareRow("write", shareWrite, r.referenceWrite, table);
     LatencyRow(r, shareWrite, r.referenceWrite, table);
     BusyWindowRow(r, table);
     DurableMapsRows(r, table);
-    DamagedRow(r, table);
+    DamageRows(r, table);
     MatchingWriteRows(r, table);
     ResumeRow(r, table);
     TurnaroundRow("read", r.programRead.back(), r.referenceRead, table);

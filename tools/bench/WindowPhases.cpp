@@ -1,6 +1,7 @@
 #include "WindowPhases.h"
 
 #include "DialogAnswerer.h"
+#include "SectorTimeline.h"
 #include "WindowWait.h"
 #include "Usage.h"
 #include "Workload.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -95,7 +97,7 @@ void FillRange(TMainForm &window, const TJobRange &range)
     window.edEndTrack->setText(QString::fromStdString(Hex(range.lastTrack)));
     window.edHead->setText(QString::fromStdString(Hex(kHead)));
     window.edStartSector->setText(QString::fromStdString(Hex(range.firstSector)));
-    window.edEndSector->setText(QString::fromStdString(Hex(kSectorsPerTrack - 1)));
+    window.edEndSector->setText(QString::fromStdString(Hex(range.sectorsPerTrack - 1)));
     window.edBuffer->setText(QStringLiteral("0"));
 }
 
@@ -168,11 +170,12 @@ int RunJob(const TPhaseArgs &args, bool write)
         Put("error", "cannot connect: " + box.toStdString());
         return 1;
     }
-    FillRange(window, RangeOf(args.sectors));
+    FillRange(window, RangeOf(args.sectors, args.sectorsPerTrack > 0 ? args.sectorsPerTrack : kSectorsPerTrack));
     window.cbCommand->setCurrentIndex(write ? 1 : 0);
     window.Button3->click();
-    if (!WaitFor([&] { return LastLogLine(window).endsWith(QStringLiteral("T>")); }, 5000)) {
-        Put("error", std::string("no prompt after Enter T"));
+    // A wait for the drive, not a measure: a machine busy with other work must not fail the job here.
+    if (!WaitFor([&] { return LastLogLine(window).endsWith(QStringLiteral("T>")); }, 30000)) {
+        Put("error", std::string("no prompt within 30 s after Enter T"));
         return 1;
     }
 
@@ -221,23 +224,12 @@ int RunJob(const TPhaseArgs &args, bool write)
         loop.quit();
     });
     watchdog.start(std::chrono::seconds(15) + std::chrono::milliseconds(1100 * args.latencyMs));
-    // How soon the job holds every good sector, as a picture of the range follows it.
-    QTimer goodWatch;
-    TRangeMap picture;
-    double goodSeconds = -1;
-    std::uint64_t pictured = 0;
-    QObject::connect(&goodWatch, &QTimer::timeout, [&] {
-        TSectorUpdate update = window.Engine().TakeSectorUpdate(pictured);
-        pictured = update.Job;
-        if (update.Whole)
-            picture = std::move(update.Map);
-        for (const TSectorChange &change : update.Changes)
-            picture.Set(change.Track, change.Sector, change.Status);
-        if (goodSeconds < 0 && picture.Good() >= args.goodSectors)
-            goodSeconds = Seconds(start, Clock::now());
-    });
-    if (args.goodSectors > 0)
-        goodWatch.start(std::chrono::milliseconds(10));
+    // The job's sectors as it logs them, timed on the thread that logs them: what it holds and
+    // when follows from its own progress, not from a picture sampled now and then.
+    TSectorTimeline timeline(start);
+    if (!args.sectorLog.empty())
+        window.Engine().SetLogTap([&timeline](std::string_view text) { timeline.Add(text); });
+    const auto untap = qScopeGuard([&] { window.Engine().SetLogTap({}); });
     window.Button4->click();
     if (box.isEmpty() && !stalled)
         loop.exec();
@@ -247,11 +239,14 @@ int RunJob(const TPhaseArgs &args, bool write)
         Put("error", std::string(stalled ? "the job made no progress for 15 s" : "no final box: the job did not end"));
         return 1;
     }
-    goodWatch.stop();
     Put("box", box.toStdString());
     Put("seconds", Seconds(start, boxAt));
-    if (args.goodSectors > 0)
-        Put("good_seconds", goodSeconds);
+    if (!args.sectorLog.empty()) {
+        if (!WriteSectorEvents(args.sectorLog, timeline.Events()) || !WriteWholeFile(args.sectorLog + ".text", timeline.Text())) {
+            Put("error", "cannot write " + args.sectorLog);
+            return 1;
+        }
+    }
     Put("cpu_seconds", ProcessCpuSeconds() - cpuStart);
     if (!args.rxLog.empty()) {
         // Right after the box, before the window is closed: nothing else has been sent yet.

@@ -25,7 +25,9 @@ struct TPhaseArgs {
     bool busyWindow = false;      // write: the GUI thread blocked 2 s in every 3 s from Start
     bool noSyncs = false;         // read: the track writer's commits without their syncs
     int skipAfter = 0;            // read: Read Options' skip-ahead, 0 off
-    int goodSectors = 0;          // read: the job is also timed to the moment it holds that many good sectors
+    int sectorsPerTrack = 0;      // read: the drive's track size, 0 the benchmark's own geometry
+    std::string sectorLog;        // read: when set, the job's sectors as its log gives their verdicts,
+                                  // each with its time from Start, are written there (SectorTimeline.h)
     bool verify = false, skipSame = false; // write: Write Options
     bool resume = false;          // read: the range's track files exist, and the job resumes them
 };

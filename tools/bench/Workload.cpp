@@ -7,32 +7,33 @@
 namespace bench {
 namespace {
 
-std::int64_t ImageOffset(int track, int sector)
+std::int64_t ImageOffset(const TJobRange &range, int track, int sector)
 {
-    return ((std::int64_t{track} * kHeads + kHead) * kSectorsPerTrack + sector) * 512;
+    return ((std::int64_t{track} * kHeads + kHead) * range.sectorsPerTrack + sector) * 512;
 }
 
 } // namespace
 
-std::string GeometryArg()
+std::string GeometryArg(int sectorsPerTrack)
 {
-    return std::to_string(kTracks) + "," + std::to_string(kHeads) + "," + std::to_string(kSectorsPerTrack);
+    return std::to_string(kTracks) + "," + std::to_string(kHeads) + "," + std::to_string(sectorsPerTrack);
 }
 
 void TJobRange::At(int k, int &track, int &sector) const
 {
     const int index = firstSector + k;
-    track = index / kSectorsPerTrack;
-    sector = index % kSectorsPerTrack;
+    track = index / sectorsPerTrack;
+    sector = index % sectorsPerTrack;
 }
 
-TJobRange RangeOf(int sectors)
+TJobRange RangeOf(int sectors, int sectorsPerTrack)
 {
     TJobRange range;
     range.sectors = sectors;
-    const int tracks = (sectors + kSectorsPerTrack - 1) / kSectorsPerTrack;
+    range.sectorsPerTrack = sectorsPerTrack;
+    const int tracks = (sectors + sectorsPerTrack - 1) / sectorsPerTrack;
     range.lastTrack = tracks - 1;
-    range.firstSector = tracks * kSectorsPerTrack - sectors;
+    range.firstSector = tracks * sectorsPerTrack - sectors;
     return range;
 }
 
@@ -87,11 +88,11 @@ bool ReadWholeFile(const std::string &path, std::string &bytes)
 
 std::string CheckTrackFiles(const std::string &dir, const std::string &imagePath, const TJobRange &range)
 {
-    return CheckTrackFiles(dir, imagePath, range, 0, -1);
+    return CheckTrackFiles(dir, imagePath, range, {});
 }
 
 std::string CheckTrackFiles(const std::string &dir, const std::string &imagePath, const TJobRange &range,
-                            int damagedFirst, int damagedLast)
+                            const std::vector<int> &damaged)
 {
     std::string image;
     if (!ReadWholeFile(imagePath, image))
@@ -102,12 +103,16 @@ std::string CheckTrackFiles(const std::string &dir, const std::string &imagePath
         std::string file;
         if (!ReadWholeFile(name, file))
             return "cannot read " + name;
-        const std::size_t expected = std::size_t(kSectorsPerTrack - first) * 512;
+        const std::size_t expected = std::size_t(range.sectorsPerTrack - first) * 512;
         if (file.size() != expected)
             return name + " holds " + std::to_string(file.size()) + " bytes, not " + std::to_string(expected);
-        std::string wanted = image.substr(std::size_t(ImageOffset(track, first)), expected);
-        for (int sector = damagedFirst; track == 0 && sector <= damagedLast; ++sector)
-            wanted.replace(std::size_t(sector - first) * 512, 512, file, std::size_t(sector - first) * 512, 512);
+        std::string wanted = image.substr(std::size_t(ImageOffset(range, track, first)), expected);
+        for (const int k : damaged) {
+            int damagedTrack = 0, sector = 0;
+            range.At(k, damagedTrack, sector);
+            if (damagedTrack == track)
+                wanted.replace(std::size_t(sector - first) * 512, 512, file, std::size_t(sector - first) * 512, 512);
+        }
         if (file != wanted)
             return name + " differs from the image";
     }
@@ -123,7 +128,7 @@ std::string RangeBytes(const std::string &imagePath, const TJobRange &range)
     for (int k = 0; k < range.sectors; ++k) {
         int track = 0, sector = 0;
         range.At(k, track, sector);
-        bytes += image.substr(std::size_t(ImageOffset(track, sector)), 512);
+        bytes += image.substr(std::size_t(ImageOffset(range, track, sector)), 512);
     }
     return bytes;
 }
@@ -136,7 +141,7 @@ std::string CheckImage(const std::string &imagePath, const std::string &source, 
     for (int k = 0; k < range.sectors; ++k) {
         int track = 0, sector = 0;
         range.At(k, track, sector);
-        if (image.compare(std::size_t(ImageOffset(track, sector)), 512, source, std::size_t(k) * 512, 512) != 0) {
+        if (image.compare(std::size_t(ImageOffset(range, track, sector)), 512, source, std::size_t(k) * 512, 512) != 0) {
             std::ostringstream what;
             what << "sector " << k << " of the job (track " << track << ", sector " << sector
                  << ") differs from the source";

@@ -13,7 +13,8 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: korvane-bench [--quick] [--latency-only | --resume-only] [--spread | --kernel-workers]\n"
+    "usage: korvane-bench [--quick] [--latency-only | --resume-only | --damage-only | --pairs-only]\n"
+    "                     [--spread | --kernel-workers]\n"
     "                     [--simdrive PATH]\n"
     "                     [--workdir DIR]\n"
     "  --quick          a short smoke run with small sizes: figures only, it judges nothing\n"
@@ -21,6 +22,10 @@ constexpr char kUsage[] =
     "                   program's own time beyond the bare loop\n"
     "  --resume-only    only a 32-sector read resumed over a map of a million blocks, and over a\n"
     "                   fresh map\n"
+    "  --damage-only    only the reads over the three damage patterns, skipping ahead and plain\n"
+    "                   (judged unless --quick; a failed read takes 2 s, so minutes)\n"
+    "  --pairs-only     only the read and write throughput rows, reference and program in turns\n"
+    "                   (judged unless --quick)\n"
     "  --spread         let the scheduler place the processes (default: all on one CPU, steadier)\n"
     "  --kernel-workers keep the kernel's unbound workers, which carry the pty's data, on that CPU\n"
     "                   too for the run (root; the old mask is put back): the steadiest figures\n"
@@ -66,6 +71,10 @@ int main(int argc, char **argv)
             options.latencyOnly = true;
         } else if (name == "--resume-only") {
             options.resumeOnly = true;
+        } else if (name == "--damage-only") {
+            options.damageOnly = true;
+        } else if (name == "--pairs-only") {
+            options.pairsOnly = true;
         } else if (name == "--kernel-workers") {
             options.kernelWorkers = true;
         } else if (name == "--workdir" && hasValue) {
@@ -102,8 +111,10 @@ int main(int argc, char **argv)
             phase.skipSame = true;
         } else if (name == "--skip-after" && hasValue) {
             phase.skipAfter = std::atoi(argv[++i]);
-        } else if (name == "--good-sectors" && hasValue) {
-            phase.goodSectors = std::atoi(argv[++i]);
+        } else if (name == "--sectors-per-track" && hasValue) {
+            phase.sectorsPerTrack = std::atoi(argv[++i]);
+        } else if (name == "--sector-log" && hasValue) {
+            phase.sectorLog = value();
         } else {
             std::fprintf(stderr, "korvane-bench: unknown option or missing value: %s\n%s", argv[i], kUsage);
             return 2;
