@@ -343,8 +343,11 @@ TEST_F(TrackWriter, FirstTrackThatCannotBeMadeRaisesFromStart)
 // were: the map recording its good sectors is not replaced by a fresh one first.
 TEST_F(TrackWriter, TrackFileThatCannotBeOpenedKeepsItsMap)
 {
+    // 16 sectors; on Linux the busy file's program takes their place.
     std::FILE *file = std::fopen("00_0000.trk", "wb");
     ASSERT_NE(file, nullptr);
+    const std::string sectors(16 * 512, 'K');
+    ASSERT_EQ(std::fwrite(sectors.data(), 1, sectors.size(), file), sectors.size());
     std::fclose(file);
     const TBusyFile busy("00_0000.trk");
     if (!busy.Busy())
