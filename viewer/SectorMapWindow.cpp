@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cstdint>
 
 // Apart in lightness as well as hue, so that good, not trimmed and bad stay apart to the
 // red-green colour-blind too; being read is as it always was.
@@ -159,7 +160,9 @@ public:
         const TRangeSpan &span = owner_.map_.Span();
         if (y < HeightOf(span.FirstTrack))
             return span.FirstTrack;
-        return static_cast<std::int32_t>(span.FirstTrack + 1 + (y - HeightOf(span.FirstTrack)) / LaterTrackHeight());
+        // In 64 bits: below the last track 7FFFFFFF there is no track FirstTrack + 1.
+        const std::int64_t track = std::int64_t{span.FirstTrack} + 1 + (y - HeightOf(span.FirstTrack)) / LaterTrackHeight();
+        return static_cast<std::int32_t>(std::min<std::int64_t>(track, INT32_MAX));
     }
     void Relayout()
     {
