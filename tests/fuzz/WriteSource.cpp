@@ -1,32 +1,28 @@
 #include "WriteSource.h"
 
+#include "Rng.h"
+
 #include <cstddef>
 
 namespace {
 
 constexpr std::size_t kSectorSize = 512;
 
+// A sector of bytes from the simulated drive's own seeded generator.
 class TRandom {
 public:
-    explicit TRandom(std::uint64_t seed) : state_(seed) {}
-    // splitmix64
-    std::uint64_t Next()
-    {
-        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
+    explicit TRandom(std::uint64_t seed) : rng_(seed) {}
+    std::uint64_t Next() { return rng_.next(); }
     std::string Block()
     {
         std::string block(kSectorSize, '\0');
         for (char &byte : block)
-            byte = static_cast<char>(Next());
+            byte = static_cast<char>(rng_.next());
         return block;
     }
 
 private:
-    std::uint64_t state_;
+    simdrive::Rng rng_;
 };
 
 enum class TKind { Random, Own, OneBlock, OwnChanged, Previous };
