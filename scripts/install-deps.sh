@@ -14,6 +14,10 @@ packages=(
   wine64                                # the Windows tests
   gddrescue                             # ddrescuelog: the tests check every sector map with it
   dpkg-dev file desktop-file-utils      # the Debian package: dpkg-shlibdeps, CPack's file check, the desktop entry's check
+  lintian appstream man-db              # the package's checks: lintian, the metainfo's, the manual pages' (man -l)
+  help2man librsvg2-bin                 # the manual pages from --help, the icons from their SVG
+  bash-completion                       # the completion script's check
+  nsis                                  # the Windows installer
 )
 
 missing=()
