@@ -2,6 +2,7 @@
 #include "window/Main.h"
 
 #include "console/TrackFileLock.h"
+#include "korvane/Version.h"
 #include "window/AppSettings.h"
 #include "link/PortList.h"
 #include "link/SerialLink.h"
@@ -576,7 +577,7 @@ void TMainForm::Button2Click()
 
 void TMainForm::AboutClick()
 {
-    ShowMessage("   Korvane beta V.0.10\r\n"
+    ShowMessage("   Korvane beta V." KORVANE_VERSION "\r\n"
                 "Serial console and sector transfer for drive diagnostics\r\n"
                 "Use it at your own risk: it writes to the drive what you ask it to");
 }
