@@ -3,6 +3,7 @@
 # build/windows/korvane-windows-x86_64.zip) and the Debian package of a release build of its own
 # (build/package/korvane_<version>_<arch>.deb, through CPack: cmake/Packaging.cmake).
 #   --deb-only   just the Debian package (the test command builds the zip in its Windows stage)
+# KORVANE_MAINTAINER in the environment names the package's maintainer in place of the project.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -23,10 +24,13 @@ dir=build/package
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
 ldflags=$(dpkg-buildflags --get LDFLAGS)
+# A distributor's maintainer when set; else the project's default again, not the last run's.
+if [ -n "${KORVANE_MAINTAINER:-}" ]; then maintainer=(-DKORVANE_MAINTAINER="$KORVANE_MAINTAINER")
+else maintainer=(-UKORVANE_MAINTAINER); fi
 # A unity build: the Qt headers parsed once per batch of sources, not once per source, which
 # takes this build from over two minutes to under one on two cores (the test command runs it).
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVANE_BUILD_TESTS=OFF -DCMAKE_UNITY_BUILD=ON \
-  -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags"
+  -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" "${maintainer[@]}"
 cmake --build "$dir" --target korvane-package-contents
 rm -f "$dir"/korvane_*.deb
 (cd "$dir" && cpack -G DEB)
