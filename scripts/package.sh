@@ -23,7 +23,14 @@ dir=build/package
 # at once), as a distribution's build passes them.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
+# Less their -g: the package holds the programs stripped and has no debug symbols package, so
+# the debug information would only lengthen the build.
+cxxflags=$(sed -E 's/(^| )-g( |$)/ /g' <<<"$cxxflags")
 ldflags=$(dpkg-buildflags --get LDFLAGS)
+# The release's date, as dpkg-buildpackage sets it: help2man dates the manual pages by it, so
+# they are the same bytes in every build of a release.
+SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l doc/changelog -S Timestamp)
+export SOURCE_DATE_EPOCH
 # A distributor's maintainer when set; else the project's default again, not the last run's.
 if [ -n "${KORVANE_MAINTAINER:-}" ]; then maintainer=(-DKORVANE_MAINTAINER="$KORVANE_MAINTAINER")
 else maintainer=(-UKORVANE_MAINTAINER); fi
