@@ -126,7 +126,7 @@ status=0
 "$wine" "$inst/Uninstall.exe" /S "_?=$instwin" || status=$?
 [ "$status" -ne 0 ] || fail "the uninstaller reported success while korvane.exe was running"
 diff -r -x Uninstall.exe "$stage" "$inst" >/dev/null && has_key && [ -f "$menu/Korvane.lnk" ] ||
-  fail "the uninstaller, refusing while korvane.exe ran, still removed part of the installation"
+  fail "the uninstaller, refusing while korvane.exe ran, still removed some of the installation"
 echo "test-installer: the uninstaller refused while korvane.exe ran (status $status) and left it whole"
 
 kill "$gui"
