@@ -4,6 +4,7 @@
 #include "console/TrackFileLock.h"
 #include "korvane/Version.h"
 #include "window/AppSettings.h"
+#include "window/LogFollow.h"
 #include "link/PortList.h"
 #include "link/SerialLink.h"
 #include "transfer/Dispatcher.h"
@@ -344,11 +345,7 @@ void TMainForm::ShowSegment(const TLogSegment &segment)
             edStartSector->setText(sector);
     }
     if (!segment.Log.isEmpty()) {
-        QTextCursor end(Memo1->document());
-        end.movePosition(QTextCursor::End);
-        end.insertText(segment.Log);
-        QScrollBar *bar = Memo1->verticalScrollBar();
-        bar->setValue(bar->maximum());
+        LogFollow1->Append(segment.Log);
     }
     if (segment.Box == TLogSegment::TBox::None)
         return;
