@@ -377,11 +377,11 @@ void TMainForm::AppendLogLine(const std::string &text)
     ShowQueued();
 }
 
-void TMainForm::ShowMessage(const std::string &text)
+void TMainForm::ShowMessage(const std::string &text, const QString &title)
 {
     ShowQueuedNow(); // the log and the fields as they stand when the box opens
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), QString::fromStdString(text),
-                    QMessageBox::Ok);
+    QMessageBox box(QMessageBox::NoIcon, title.isEmpty() ? QApplication::applicationDisplayName() : title,
+                    QString::fromStdString(text), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
@@ -458,8 +458,10 @@ void TMainForm::StartJob(const TStartRequest &request, const QString &stoppedFir
     if (mode == JobModes::kIdle)
         ShowMessage("Select command!");
     else if (mode == JobModes::kRead) {
-        if (!PrepareReadStart(PlanReadJob(request.Fields, {readRetries_, readSkipAfter_}), start))
+        const TJobPlan plan = PlanReadJob(request.Fields, {readRetries_, readSkipAfter_});
+        if (!PrepareReadStart(plan, start))
             return;
+        lastRead_ = RangeOf(plan); // Export Image offers it: the job moves the fields on
     } else {
         if (!PrepareWriteStart(PlanWriteJob(request.Fields, {writeVerify_, writeSkipSame_}), start))
             return;

@@ -129,8 +129,9 @@ public:
     void AppendLogLine(const std::string &text);
     // Drive text for the log, as the console shows it.
     void ShowReceived(std::string_view chunk);
-    // A modal box; returns when the user has closed it.
-    void ShowMessage(const std::string &text);
+    // A modal box titled after what it reports (the application's title when empty); returns
+    // when the user has closed it.
+    void ShowMessage(const std::string &text, const QString &title = {});
 
     void ShowCts(bool on);
     void ShowDsr(bool on);
@@ -283,6 +284,7 @@ private:
     // A range's track files as one image with one map (MainExportImage.cpp).
     void BuildExportTools();
     void ExportImage1Click();
+    std::optional<TRangeSpan> lastRead_; // the range the last read job of this session started with
 
     // The picture of the read range (MainSectorMap.cpp), redrawn with the log's refresh.
     void BuildSectorMapTools();
