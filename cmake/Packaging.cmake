@@ -55,19 +55,17 @@ foreach(size 16 32 48 64 128 256)
   install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps OPTIONAL)
 endforeach()
 
-# korvane-cli's version is the project's too; help2man is told it rather than asking the program.
+# help2man asks each program's --help and --version.
 set(korvane_manual_pages korvane)
-set(korvane_help2man_korvane)
 if(TARGET korvane-cli)
   list(APPEND korvane_manual_pages korvane-cli)
-  set(korvane_help2man_korvane-cli --version-string=${PROJECT_VERSION})
 endif()
 foreach(program IN LISTS korvane_manual_pages)
   set(page ${korvane_made}/man/${program}.1)
   add_custom_command(OUTPUT ${page}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${korvane_made}/man
     COMMAND ${KORVANE_HELP2MAN} --no-info --no-discard-stderr --section=1
-            --include=${PROJECT_SOURCE_DIR}/doc/${program}.h2m ${korvane_help2man_${program}}
+            --include=${PROJECT_SOURCE_DIR}/doc/${program}.h2m
             --output=${page} $<TARGET_FILE:${program}>
     DEPENDS ${program} ${PROJECT_SOURCE_DIR}/doc/${program}.h2m VERBATIM)
   korvane_gzip(${page} ${page}.gz)

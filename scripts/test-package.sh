@@ -64,6 +64,8 @@ for entry in korvane:--version korvane-cli:--port; do
 done
 answer=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb /usr/bin/korvane --version)
 [ "$answer" = "korvane $version" ] || { echo "test-package: korvane --version says \"$answer\", the package is $version" >&2; exit 1; }
+answer=$(/usr/bin/korvane-cli --version)
+[ "$answer" = "korvane-cli $version" ] || { echo "test-package: korvane-cli --version says \"$answer\", the package is $version" >&2; exit 1; }
 env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb /usr/bin/korvane --help | grep -q "^Usage: korvane" \
   || { echo "test-package: korvane --help with no display printed no usage" >&2; exit 1; }
 completion=/usr/share/bash-completion/completions/korvane-cli
@@ -72,7 +74,7 @@ if [ -f cli/completion/korvane-cli.bash ]; then
   bash -c ". /usr/share/bash-completion/bash_completion && . $completion && complete -p korvane-cli" >/dev/null \
     || { echo "test-package: $completion sets no completion for korvane-cli" >&2; exit 1; }
 fi
-echo "test-package: the desktop entry, the metainfo and the manual pages validate; korvane answers --help and --version with no display"
+echo "test-package: the desktop entry, the metainfo and the manual pages validate; korvane answers --help and --version with no display, korvane-cli --version"
 
 # The installed program comes up and keeps running until it is told to stop. Its settings go to
 # a folder of the test's own, not the user's.
