@@ -55,7 +55,8 @@ foreach(size 16 32 48 64 128 256)
   install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps OPTIONAL)
 endforeach()
 
-# help2man asks each program's --help and --version.
+# help2man asks each program's --help and --version, through doc/usage-for-help2man.sh, which
+# puts a "Usage:" block of several forms in the shape help2man makes a synopsis of.
 set(korvane_manual_pages korvane)
 if(TARGET korvane-cli)
   list(APPEND korvane_manual_pages korvane-cli)
@@ -64,10 +65,12 @@ foreach(program IN LISTS korvane_manual_pages)
   set(page ${korvane_made}/man/${program}.1)
   add_custom_command(OUTPUT ${page}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${korvane_made}/man
-    COMMAND ${KORVANE_HELP2MAN} --no-info --no-discard-stderr --section=1
+    COMMAND ${CMAKE_COMMAND} -E env KORVANE_MAN_PROGRAM=$<TARGET_FILE:${program}>
+            ${KORVANE_HELP2MAN} --no-info --no-discard-stderr --section=1
             --include=${PROJECT_SOURCE_DIR}/doc/${program}.h2m
-            --output=${page} $<TARGET_FILE:${program}>
-    DEPENDS ${program} ${PROJECT_SOURCE_DIR}/doc/${program}.h2m VERBATIM)
+            --output=${page} ${PROJECT_SOURCE_DIR}/doc/usage-for-help2man.sh
+    DEPENDS ${program} ${PROJECT_SOURCE_DIR}/doc/${program}.h2m ${PROJECT_SOURCE_DIR}/doc/usage-for-help2man.sh
+    VERBATIM)
   korvane_gzip(${page} ${page}.gz)
   list(APPEND korvane_made_files ${page}.gz)
   install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 OPTIONAL)
