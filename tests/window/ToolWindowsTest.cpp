@@ -31,6 +31,7 @@ struct TPlaceCase {
     QRect screen, mainFrame;
     QSize frame;
     QRect expected;
+    QSize least = {250, 150};
 };
 
 // A main window of 760 by 560 whose menu bar and fields end 110 pixels below its frame's top,
@@ -42,6 +43,9 @@ TEST(ToolPlacement, BesideTheMainWindowWhereTheScreenHasRoom)
         {"right, held on the screen", {0, 0, 1600, 1000}, {100, 500, 760, 560}, {500, 600}, {860, 400, 500, 600}},
         {"left", {0, 0, 1600, 1000}, {800, 50, 760, 560}, {500, 400}, {300, 50, 500, 400}},
         {"below", {0, 0, 1000, 1000}, {100, 0, 760, 560}, {500, 400}, {100, 560, 500, 400}},
+        {"right, narrower", {0, 0, 1600, 1000}, {420, 50, 760, 560}, {520, 400}, {1180, 50, 420, 400}},
+        {"left, narrower", {0, 0, 1600, 1000}, {440, 50, 760, 560}, {520, 400}, {0, 50, 440, 400}},
+        {"below, lower", {0, 0, 1000, 1000}, {100, 0, 760, 700}, {500, 400}, {100, 700, 500, 300}},
         {"over the log's right part", {0, 0, 800, 600}, {0, 0, 760, 560}, {300, 200}, {437, 110, 300, 200}},
         {"over the log, shrunk to it", {0, 0, 800, 600}, {0, 0, 760, 560}, {900, 700}, {0, 110, 737, 390}},
         {"on a screen left of the first", {-1280, 0, 1280, 1024}, {-1260, 100, 760, 560}, {500, 400}, {-500, 100, 500, 400}},
@@ -50,7 +54,7 @@ TEST(ToolPlacement, BesideTheMainWindowWhereTheScreenHasRoom)
         SCOPED_TRACE(c.name);
         const QRect keep(c.mainFrame.left(), c.mainFrame.top(), c.mainFrame.width(), 110);
         const QRect log(c.mainFrame.left(), c.mainFrame.top() + 110, 737, 390);
-        const QRect placed = PlaceBeside(c.screen, c.mainFrame, keep, log, c.frame);
+        const QRect placed = PlaceBeside(c.screen, c.mainFrame, keep, log, c.frame, c.least);
         EXPECT_EQ(placed, c.expected);
         EXPECT_FALSE(placed.intersects(keep));
         EXPECT_TRUE(c.screen.contains(placed));
