@@ -50,13 +50,17 @@ QRect PlaceBeside(const QRect &screen, const QRect &mainFrame, const QRect &keep
                                : QRect(screen.left(), top, before, height);
     if (below >= least.height())
         return {left, mainFrame.bottom() + 1, width, below};
-    // Over the log's right part, below what must stay in view, within the screen.
-    QRect room = log.intersected(screen);
-    room.setTop(std::max(room.top(), keep.bottom() + 1));
+    // Over the log's edge on the side with more room, as little of it as will do, below what
+    // must stay in view and no lower than the log.
+    const int roomTop = std::max(log.top(), keep.bottom() + 1);
+    QRect room = right >= before ? QRect(QPoint(log.left(), roomTop), QPoint(screen.right(), log.bottom()))
+                                 : QRect(QPoint(screen.left(), roomTop), QPoint(log.right(), log.bottom()));
+    room = room.intersected(screen);
     if (room.isEmpty())
         room = QRect(screen.left(), std::min(keep.bottom() + 1, screen.bottom()), screen.width(), 1);
     const QSize fitted(std::min(frame.width(), room.width()), std::min(frame.height(), room.height()));
-    return {room.right() + 1 - fitted.width(), room.top(), fitted.width(), fitted.height()};
+    const int x = right >= before ? room.right() + 1 - fitted.width() : room.left();
+    return {x, room.top(), fitted.width(), fitted.height()};
 }
 
 bool OnSomeScreen(const QRect &frame)
