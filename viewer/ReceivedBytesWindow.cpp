@@ -37,8 +37,8 @@ TReceivedBytesWindow::TReceivedBytesWindow(QWidget *parent) : QWidget(parent, Qt
     dump_->setMaximumBlockCount(kLines);
     dump_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     // A whole line in view: narrower, the characters' column is cut off.
-    dump_->setMinimumWidth(dump_->fontMetrics().horizontalAdvance(HexDumpLine(0, std::string(16, ' '))) + 2 * dump_->frameWidth()
-                           + 2 * static_cast<int>(dump_->document()->documentMargin())
+    dump_->setMinimumWidth(dump_->fontMetrics().horizontalAdvance(HexDumpLine(0, std::string(16, ' ')))
+                           + 2 * dump_->frameWidth() + 2 * static_cast<int>(dump_->document()->documentMargin())
                            + dump_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4);
     dump_->installEventFilter(this);
     auto *copy = new QPushButton(QStringLiteral("&Copy"), this);

@@ -13,7 +13,8 @@ TLogFollow::TLogFollow(QPlainTextEdit &log) : QObject(&log), log_(log)
     // move it without a word, so a step of the bar is looked at once it is done, and the place
     // once more before each new text.
     connect(bar, &QScrollBar::valueChanged, this, [this] { Check(); });
-    connect(bar, &QScrollBar::actionTriggered, this, [this] { QMetaObject::invokeMethod(this, [this] { Check(); }, Qt::QueuedConnection); });
+    connect(bar, &QScrollBar::actionTriggered, this,
+            [this] { QMetaObject::invokeMethod(this, [this] { Check(); }, Qt::QueuedConnection); });
     // The log grown or rewrapped otherwise (the window's width, the log emptied): the end stays in view.
     connect(bar, &QScrollBar::rangeChanged, this, [this] {
         if (following_ && !scrolling_)
