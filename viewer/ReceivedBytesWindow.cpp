@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QVBoxLayout>
@@ -35,6 +36,10 @@ TReceivedBytesWindow::TReceivedBytesWindow(QWidget *parent) : QWidget(parent, Qt
     dump_->setLineWrapMode(QPlainTextEdit::NoWrap);
     dump_->setMaximumBlockCount(kLines);
     dump_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // A whole line in view: narrower, the characters' column is cut off.
+    dump_->setMinimumWidth(dump_->fontMetrics().horizontalAdvance(HexDumpLine(0, std::string(16, ' ')))
+                           + 2 * dump_->frameWidth() + 2 * static_cast<int>(dump_->document()->documentMargin())
+                           + dump_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4);
     dump_->installEventFilter(this);
     auto *copy = new QPushButton(QStringLiteral("&Copy"), this);
     copy->setObjectName(QStringLiteral("CopyDump"));
@@ -50,11 +55,13 @@ TReceivedBytesWindow::TReceivedBytesWindow(QWidget *parent) : QWidget(parent, Qt
     connect(follow_, &QPushButton::toggled, this, [this](bool on) { SetFollowing(on); });
     held_ = new QLabel(this);
     held_->setObjectName(QStringLiteral("DumpHeld"));
-    // The user's own scrolling: at the end the dump follows, anywhere else it stays.
-    connect(dump_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (!scrolling_)
-            SetFollowing(value == dump_->verticalScrollBar()->maximum());
-    });
+    // The user's own scrolling: at the end the dump follows, anywhere else it stays. A drag or
+    // the wheel tells at once; the dump's own keys (Page Up) move the bar without a word, so a
+    // step of the bar is looked at once done, and the place once more before new bytes.
+    QScrollBar *bar = dump_->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this] { Check(); });
+    connect(bar, &QScrollBar::actionTriggered, this,
+            [this] { QMetaObject::invokeMethod(this, [this] { Check(); }, Qt::QueuedConnection); });
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(follow_);
     buttons->addWidget(held_, 1);
@@ -71,6 +78,10 @@ void TReceivedBytesWindow::SetFollowing(bool on)
     if (on == following_)
         return;
     following_ = on;
+    const QScrollBar *bar = dump_->verticalScrollBar();
+    // Stopped at the end (Follow unchecked there): the end is no sign of wanting to follow
+    // until the view has left this place.
+    stoppedAt_ = !on && bar->value() == bar->maximum() ? bar->value() : -1;
     follow_->setChecked(on);
     if (!on)
         return;
@@ -82,10 +93,23 @@ void TReceivedBytesWindow::SetFollowing(bool on)
     scrolling_ = false;
 }
 
+void TReceivedBytesWindow::Check()
+{
+    if (scrolling_)
+        return;
+    const QScrollBar *bar = dump_->verticalScrollBar();
+    const bool atEnd = bar->value() == bar->maximum();
+    if (following_ && !atEnd)
+        SetFollowing(false);
+    else if (!following_ && atEnd && bar->value() != stoppedAt_)
+        SetFollowing(true);
+}
+
 void TReceivedBytesWindow::Append(std::uint64_t first, std::string_view bytes)
 {
     if (bytes.empty())
         return;
+    Check();
     if (following_) {
         Show(first, bytes);
         scrolling_ = true;

@@ -36,6 +36,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Follows or stops as the view stands: at the end or away from it.
+    void Check();
     void Show(std::uint64_t first, std::string_view bytes);
     void ShowHeld();
 
@@ -44,6 +46,7 @@ private:
     QLabel *held_ = nullptr;
     bool following_ = true;
     bool scrolling_ = false; // the window itself moves the view
+    int stoppedAt_ = -1;     // where following was stopped at the end, or -1
     std::uint64_t end_ = 0;
     std::uint64_t shownEnd_ = 0;  // where the shown dump ends
     std::uint64_t partialAt_ = 0; // the offset of the last line's first byte while it is short

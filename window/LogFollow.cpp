@@ -6,22 +6,28 @@
 #include <QScrollBar>
 #include <QTextCursor>
 
-TLogFollow::TLogFollow(QPlainTextEdit &log, QAction &toggle) : QObject(&log), log_(log), toggle_(toggle)
+TLogFollow::TLogFollow(QPlainTextEdit &log) : QObject(&log), log_(log)
 {
-    toggle_.setCheckable(true);
-    toggle_.setChecked(true);
-    connect(&toggle_, &QAction::toggled, this, [this](bool on) { SetFollowing(on); });
     QScrollBar *bar = log_.verticalScrollBar();
     // The scroll bar dragged or the wheel turned tell at once; the log's own keys (Page Up, End)
     // move it without a word, so a step of the bar is looked at once it is done, and the place
     // once more before each new text.
     connect(bar, &QScrollBar::valueChanged, this, [this] { Check(); });
-    connect(bar, &QScrollBar::actionTriggered, this, [this] { QMetaObject::invokeMethod(this, [this] { Check(); }, Qt::QueuedConnection); });
+    connect(bar, &QScrollBar::actionTriggered, this,
+            [this] { QMetaObject::invokeMethod(this, [this] { Check(); }, Qt::QueuedConnection); });
     // The log grown or rewrapped otherwise (the window's width, the log emptied): the end stays in view.
     connect(bar, &QScrollBar::rangeChanged, this, [this] {
         if (following_ && !scrolling_)
             ToEnd();
     });
+}
+
+void TLogFollow::BindToggle(QAction &toggle)
+{
+    toggle_ = &toggle;
+    toggle.setCheckable(true);
+    toggle.setChecked(following_);
+    connect(&toggle, &QAction::toggled, this, [this](bool on) { SetFollowing(on); });
 }
 
 void TLogFollow::Append(const QString &text)
@@ -45,7 +51,8 @@ void TLogFollow::SetFollowing(bool on)
     // Stopped at the end (a match on the last page, the user's uncheck): the end is no sign of
     // wanting to follow until the view has left this place.
     stoppedAt_ = !on && bar->value() == bar->maximum() ? bar->value() : -1;
-    toggle_.setChecked(on);
+    if (toggle_)
+        toggle_->setChecked(on);
     if (on)
         ToEnd();
 }

@@ -13,8 +13,10 @@ class QPlainTextEdit;
 class TLogFollow : public QObject {
     Q_OBJECT
 public:
-    // toggle: checkable, checked while the log follows; the user's check starts following.
-    TLogFollow(QPlainTextEdit &log, QAction &toggle);
+    explicit TLogFollow(QPlainTextEdit &log);
+    // toggle: made checkable, checked while the log follows; the user's check starts following.
+    // The log follows from the start, before the menu that holds it is built.
+    void BindToggle(QAction &toggle);
     // Adds text at the log's end, in view while following.
     void Append(const QString &text);
     bool Following() const { return following_; }
@@ -26,7 +28,7 @@ private:
     void ToEnd();
 
     QPlainTextEdit &log_;
-    QAction &toggle_;
+    QAction *toggle_ = nullptr;
     bool following_ = true;
     bool scrolling_ = false; // the log is moved by this, not the user
     int stoppedAt_ = -1;     // where following was stopped at the end, or -1

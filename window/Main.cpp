@@ -74,6 +74,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     console_ = std::make_unique<TConsoleLink>(*SerialLink1, this, [this] { ShowQueuedSoon(); });
     engine_ = &console_->Engine();
     BuildLayout();
+    LogFollow1 = new TLogFollow(*Memo1);
     BindHandlers();
     // Before anything reads it: a settings path that is no file is named once, not opened.
     const std::string settingsProblem = CheckSettingsFile();

@@ -20,7 +20,7 @@ void TMainForm::BuildFindTools()
     Bind(FindInLog1, &QAction::triggered, &TMainForm::FindInLog1Click);
     FollowNewLines1 = Tools->addAction(QStringLiteral("Follow &New Lines"));
     FollowNewLines1->setObjectName(QStringLiteral("FollowNewLines1"));
-    LogFollow1 = new TLogFollow(*Memo1, *FollowNewLines1);
+    LogFollow1->BindToggle(*FollowNewLines1);
 }
 
 void TMainForm::FindInLog1Click()

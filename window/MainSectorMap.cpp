@@ -7,8 +7,8 @@
 #include "window/ToolPlacement.h"
 
 #include <QAction>
-#include <QMenu>
 #include <QFrame>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 

@@ -29,25 +29,38 @@ QRect ScreenOf(const QWidget &main)
 
 } // namespace
 
-QRect PlaceBeside(const QRect &screen, const QRect &mainFrame, const QRect &keep, const QRect &log, const QSize &frame)
+QRect PlaceBeside(const QRect &screen, const QRect &mainFrame, const QRect &keep, const QRect &log, const QSize &frame,
+                  const QSize &least)
 {
     const int width = std::min(frame.width(), screen.width()), height = std::min(frame.height(), screen.height());
     // Along the main window, as far as the screen lets it.
     const int top = std::clamp(mainFrame.top(), screen.top(), screen.bottom() + 1 - height);
     const int left = std::clamp(mainFrame.left(), screen.left(), screen.right() + 1 - width);
-    if (screen.right() - mainFrame.right() >= width)
+    const int right = screen.right() - mainFrame.right(), before = mainFrame.left() - screen.left();
+    const int below = screen.bottom() - mainFrame.bottom();
+    if (right >= width)
         return {mainFrame.right() + 1, top, width, height};
-    if (mainFrame.left() - screen.left() >= width)
+    if (before >= width)
         return {mainFrame.left() - width, top, width, height};
-    if (screen.bottom() - mainFrame.bottom() >= height)
+    if (below >= height)
         return {left, mainFrame.bottom() + 1, width, height};
-    // Over the log's right part, below what must stay in view, within the screen.
-    QRect room = log.intersected(screen);
-    room.setTop(std::max(room.top(), keep.bottom() + 1));
+    // Narrower or lower than wished beside the main window is better than over it.
+    if (std::max(right, before) >= least.width())
+        return right >= before ? QRect(mainFrame.right() + 1, top, right, height)
+                               : QRect(screen.left(), top, before, height);
+    if (below >= least.height())
+        return {left, mainFrame.bottom() + 1, width, below};
+    // Over the log's edge on the side with more room, as little of it as will do, below what
+    // must stay in view and no lower than the log.
+    const int roomTop = std::max(log.top(), keep.bottom() + 1);
+    QRect room = right >= before ? QRect(QPoint(log.left(), roomTop), QPoint(screen.right(), log.bottom()))
+                                 : QRect(QPoint(screen.left(), roomTop), QPoint(log.right(), log.bottom()));
+    room = room.intersected(screen);
     if (room.isEmpty())
         room = QRect(screen.left(), std::min(keep.bottom() + 1, screen.bottom()), screen.width(), 1);
     const QSize fitted(std::min(frame.width(), room.width()), std::min(frame.height(), room.height()));
-    return {room.right() + 1 - fitted.width(), room.top(), fitted.width(), fitted.height()};
+    const int x = right >= before ? room.right() + 1 - fitted.width() : room.left();
+    return {x, room.top(), fitted.width(), fitted.height()};
 }
 
 bool OnSomeScreen(const QRect &frame)
@@ -102,8 +115,9 @@ void TToolPlacement::Place()
         return;
     }
     const QRect keep = GlobalRect(keepTop_).united(GlobalRect(keepFields_));
-    const QSize wanted = tool_.size().expandedTo(tool_.minimumSizeHint()).grownBy(margins);
-    const QRect frame = PlaceBeside(ScreenOf(main_), mainFrame, keep, GlobalRect(log_), wanted);
+    const QSize least = tool_.minimumSizeHint().grownBy(margins);
+    const QSize wanted = tool_.size().grownBy(margins).expandedTo(least);
+    const QRect frame = PlaceBeside(ScreenOf(main_), mainFrame, keep, GlobalRect(log_), wanted, least);
     tool_.move(frame.topLeft());
     tool_.resize(frame.size().shrunkBy(margins).expandedTo(tool_.minimumSizeHint()));
 }

@@ -12,9 +12,12 @@
 class QWidget;
 
 // The frame's place for a tool window of the frame size wanted, on a screen's free area: right of
-// the main window's frame when the screen has room, else left of it, else below, else over the
-// log alone (shrunk to it if need be), never over keep (the menu bar and the fields).
-QRect PlaceBeside(const QRect &screen, const QRect &mainFrame, const QRect &keep, const QRect &log, const QSize &frame);
+// the main window's frame when the screen has room, else left of it, else below; else narrower
+// or lower there if no smaller than least; else at the screen's edge over as little of the log
+// as will do (no higher and no lower than the log, shrunk to fit if need be), never over keep
+// (the menu bar and the fields).
+QRect PlaceBeside(const QRect &screen, const QRect &mainFrame, const QRect &keep, const QRect &log, const QSize &frame,
+                  const QSize &least);
 // True when enough of the window's top edge (where it is grabbed) lies on one of the screens.
 bool OnSomeScreen(const QRect &frame);
 

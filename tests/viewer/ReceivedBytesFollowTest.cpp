@@ -130,6 +130,29 @@ TEST_F(ReceivedBytesFollow, CtrlHomeAndCtrlEnd)
     EXPECT_TRUE(window.Following());
     EXPECT_EQ(bar->value(), bar->maximum());
     EXPECT_EQ(LastLine(), HexDumpLine(30'496, Stream(30'496, 4)));
+
+    // Page Up moves the view without the bar's word: the next bytes find it away all the same.
+    QTest::keyClick(dump, Qt::Key_PageUp);
+    const int away = bar->value();
+    ASSERT_LT(away, bar->maximum());
+    Feed(3'000);
+    EXPECT_FALSE(window.Following());
+    EXPECT_EQ(bar->value(), away);
+}
+
+// Follow unchecked with the view at the end holds the new bytes there until it is checked.
+TEST_F(ReceivedBytesFollow, FollowUncheckedAtTheEndStaysOff)
+{
+    Feed(30'000);
+    follow->click();
+    EXPECT_FALSE(window.Following());
+    const QString last = LastLine();
+    Feed(2'000);
+    EXPECT_FALSE(window.Following());
+    EXPECT_EQ(LastLine(), last);
+    EXPECT_EQ(Held(), QStringLiteral("%1 new bytes not shown").arg(QLocale().toString(2'000)));
+    follow->click();
+    EXPECT_EQ(LastLine(), LastLineFrom(0));
 }
 
 } // namespace

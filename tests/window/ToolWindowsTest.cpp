@@ -31,6 +31,7 @@ struct TPlaceCase {
     QRect screen, mainFrame;
     QSize frame;
     QRect expected;
+    QSize least = {250, 150};
 };
 
 // A main window of 760 by 560 whose menu bar and fields end 110 pixels below its frame's top,
@@ -42,15 +43,20 @@ TEST(ToolPlacement, BesideTheMainWindowWhereTheScreenHasRoom)
         {"right, held on the screen", {0, 0, 1600, 1000}, {100, 500, 760, 560}, {500, 600}, {860, 400, 500, 600}},
         {"left", {0, 0, 1600, 1000}, {800, 50, 760, 560}, {500, 400}, {300, 50, 500, 400}},
         {"below", {0, 0, 1000, 1000}, {100, 0, 760, 560}, {500, 400}, {100, 560, 500, 400}},
-        {"over the log's right part", {0, 0, 800, 600}, {0, 0, 760, 560}, {300, 200}, {437, 110, 300, 200}},
-        {"over the log, shrunk to it", {0, 0, 800, 600}, {0, 0, 760, 560}, {900, 700}, {0, 110, 737, 390}},
+        {"right, narrower", {0, 0, 1600, 1000}, {420, 50, 760, 560}, {520, 400}, {1180, 50, 420, 400}},
+        {"left, narrower", {0, 0, 1600, 1000}, {440, 50, 760, 560}, {520, 400}, {0, 50, 440, 400}},
+        {"below, lower", {0, 0, 1000, 1000}, {100, 0, 760, 700}, {500, 400}, {100, 700, 500, 300}},
+        {"over the log's right edge", {0, 0, 800, 600}, {0, 0, 760, 560}, {300, 200}, {500, 110, 300, 200}},
+        {"over the log's left edge", {0, 0, 800, 600}, {40, 0, 760, 560}, {300, 200}, {0, 110, 300, 200}},
+        {"over the log, shrunk to it", {0, 0, 800, 600}, {0, 0, 760, 560}, {900, 700}, {0, 110, 800, 390}},
+        {"wider than the room beside", {0, 0, 1600, 1000}, {430, 200, 760, 560}, {660, 460}, {0, 310, 660, 390}, {620, 300}},
         {"on a screen left of the first", {-1280, 0, 1280, 1024}, {-1260, 100, 760, 560}, {500, 400}, {-500, 100, 500, 400}},
     };
     for (const TPlaceCase &c : cases) {
         SCOPED_TRACE(c.name);
         const QRect keep(c.mainFrame.left(), c.mainFrame.top(), c.mainFrame.width(), 110);
         const QRect log(c.mainFrame.left(), c.mainFrame.top() + 110, 737, 390);
-        const QRect placed = PlaceBeside(c.screen, c.mainFrame, keep, log, c.frame);
+        const QRect placed = PlaceBeside(c.screen, c.mainFrame, keep, log, c.frame, c.least);
         EXPECT_EQ(placed, c.expected);
         EXPECT_FALSE(placed.intersects(keep));
         EXPECT_TRUE(c.screen.contains(placed));
