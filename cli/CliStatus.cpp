@@ -27,16 +27,16 @@ constexpr std::int64_t kSector = TSectorMap::kSectorSize;
 
 // As ddrescuelog prints a share: whole when exact, "12.5" when two decimals are exact, else
 // two decimals rounded; right-aligned.
-std::string Percent(std::int64_t part, std::int64_t whole)
+std::string Percent(std::int64_t share, std::int64_t whole)
 {
     char text[32];
-    if (whole <= 0 || part * 100 % whole == 0) {
-        std::snprintf(text, sizeof text, "%3lld%%", static_cast<long long>(whole <= 0 ? 0 : part * 100 / whole));
+    if (whole <= 0 || share * 100 % whole == 0) {
+        std::snprintf(text, sizeof text, "%3lld%%", static_cast<long long>(whole <= 0 ? 0 : share * 100 / whole));
         return text;
     }
-    std::snprintf(text, sizeof text, "%6.2f", 100.0 * static_cast<double>(part) / static_cast<double>(whole));
+    std::snprintf(text, sizeof text, "%6.2f", 100.0 * static_cast<double>(share) / static_cast<double>(whole));
     std::string shown = text;
-    if (part * 10000 % whole == 0)
+    if (share * 10000 % whole == 0)
         while (shown.back() == '0')
             shown.pop_back();
     return shown + "%";
