@@ -25,16 +25,21 @@ namespace {
 
 constexpr std::int64_t kSector = TSectorMap::kSectorSize;
 
-// As ddrescuelog: whole when exact, else two decimals.
-std::string Percent(std::int64_t part, std::int64_t whole)
+// As ddrescuelog prints a share: whole when exact, "12.5" when two decimals are exact, else
+// two decimals rounded; right-aligned.
+std::string Percent(std::int64_t share, std::int64_t whole)
 {
-    if (whole <= 0)
-        return "0%";
-    if (part * 100 % whole == 0)
-        return std::to_string(part * 100 / whole) + "%";
     char text[32];
-    std::snprintf(text, sizeof text, "%.2f%%", 100.0 * static_cast<double>(part) / static_cast<double>(whole));
-    return text;
+    if (whole <= 0 || share * 100 % whole == 0) {
+        std::snprintf(text, sizeof text, "%3lld%%", static_cast<long long>(whole <= 0 ? 0 : share * 100 / whole));
+        return text;
+    }
+    std::snprintf(text, sizeof text, "%6.2f", 100.0 * static_cast<double>(share) / static_cast<double>(whole));
+    std::string shown = text;
+    if (share * 10000 % whole == 0)
+        while (shown.back() == '0')
+            shown.pop_back();
+    return shown + "%";
 }
 
 struct TKind {
@@ -56,7 +61,7 @@ std::string Row(const char *name, const TStatusCount &count, std::int64_t whole,
                   GroupedNumber(count.Areas).c_str());
     std::string row = text;
     if (percent) {
-        std::snprintf(text, sizeof text, "  (%4s)", Percent(count.Sectors, whole).c_str());
+        std::snprintf(text, sizeof text, "  (%s)", Percent(count.Sectors, whole).c_str());
         row += text;
     }
     return row + "\n";

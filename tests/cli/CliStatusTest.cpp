@@ -31,13 +31,22 @@ QString JsonKey(const QString &kind)
 
 struct TKindCount {
     long long bytes = -1, areas = -1;
+    QString percent; // as printed; empty where not
     bool operator==(const TKindCount &) const = default;
 };
 using TCounts = std::map<QString, TKindCount>; // by ddrescuelog's name of the kind
 
 void PrintTo(const TKindCount &count, std::ostream *out)
 {
-    *out << count.bytes << " B in " << count.areas << " area(s)";
+    *out << count.bytes << " B in " << count.areas << " area(s) " << count.percent.toStdString();
+}
+
+// The counts without the shares as printed, for what prints none.
+TCounts WithoutShares(TCounts counts)
+{
+    for (auto &[kind, count] : counts)
+        count.percent.clear();
+    return counts;
 }
 
 // What ddrescuelog -t says of a map, its sizes in bytes (the maps here are small enough).
@@ -46,10 +55,11 @@ TCounts Ddrescuelog(const QString &mapPath)
     const THostResult tool = RunHostCommand("ddrescuelog", {"-t", mapPath});
     EXPECT_TRUE(tool.ran && tool.exitCode == 0) << tool.err.toStdString();
     TCounts counts;
-    const QRegularExpression row(R"(^\s*(\S+):\s+(\d+) B,\s+in\s+(\d+) area)", QRegularExpression::MultilineOption);
+    const QRegularExpression row(R"(^\s*(\S+):\s+(\d+) B,\s+in\s+(\d+) area\(s\)(?:\s+\(\s*([\d.]+%)\))?)",
+                                 QRegularExpression::MultilineOption);
     for (auto match = row.globalMatch(QString::fromLocal8Bit(tool.out)); match.hasNext();) {
         const auto m = match.next();
-        counts[m.captured(1)] = {m.captured(2).toLongLong(), m.captured(3).toLongLong()};
+        counts[m.captured(1)] = {m.captured(2).toLongLong(), m.captured(3).toLongLong(), m.captured(4)};
     }
     counts.erase("mapfile extent");
     return counts;
@@ -60,7 +70,7 @@ TCounts FromJson(const QJsonObject &object)
     TCounts counts;
     for (const char *kind : kKinds) {
         const QJsonObject count = object[JsonKey(kind)].toObject();
-        counts[kind] = {count["bytes"].toInteger(-1), count["areas"].toInteger(-1)};
+        counts[kind] = {count["bytes"].toInteger(-1), count["areas"].toInteger(-1), {}};
         EXPECT_EQ(count["sectors"].toInteger() * 512, count["bytes"].toInteger());
     }
     return counts;
@@ -72,14 +82,15 @@ std::map<QString, TCounts> FromText(const QByteArray &out)
     std::map<QString, TCounts> sections;
     QString section;
     const QRegularExpression header(R"(^(\S+\.map): track|^All (\d+) maps:)");
-    const QRegularExpression row(R"(^\s*(\S+):\s+([\d,]+) B,\s+([\d,]+) sectors, in\s+([\d,]+) area)");
+    const QRegularExpression row(
+        R"(^\s*(\S+):\s+([\d,]+) B,\s+([\d,]+) sectors, in\s+([\d,]+) area\(s\)(?:\s+\(\s*([\d.]+%)\))?)");
     for (const QString &line : QString::fromUtf8(out).split('\n')) {
         if (const auto m = header.match(line); m.hasMatch())
             section = m.captured(1).isEmpty() ? "All" : m.captured(1);
         else if (const auto r = row.match(line); r.hasMatch() && r.captured(1) != "map extent") {
             const long long bytes = r.captured(2).remove(',').toLongLong();
             EXPECT_EQ(r.captured(3).remove(',').toLongLong() * 512, bytes) << line.toStdString();
-            sections[section][r.captured(1)] = {bytes, r.captured(4).remove(',').toLongLong()};
+            sections[section][r.captured(1)] = {bytes, r.captured(4).remove(',').toLongLong(), r.captured(5)};
         }
     }
     return sections;
@@ -113,24 +124,28 @@ TEST_F(CliStatus, CountsWhatDdrescuelogCountsMapByMap)
     const auto sections = FromText(text.out);
     TCounts total;
     for (const char *kind : kKinds)
-        total[kind] = {0, 0};
+        total[kind] = {0, 0, {}};
     for (int i = 0; i < maps.size(); ++i) {
         SCOPED_TRACE(maps[i].toStdString());
         const TCounts expected = Ddrescuelog(QDir(rescue).filePath(maps[i]));
         ASSERT_EQ(expected.size(), 5u);
+        EXPECT_FALSE(expected.at("rescued").percent.isEmpty());
         const QJsonObject map = listed[i].toObject();
         EXPECT_EQ(map["map"].toString(), maps[i]);
         EXPECT_EQ(map["track"].toInt(), i);
-        EXPECT_EQ(FromJson(map), expected);
+        EXPECT_EQ(FromJson(map), WithoutShares(expected));
         ASSERT_TRUE(sections.count(maps[i]));
-        EXPECT_EQ(sections.at(maps[i]), expected);
+        EXPECT_EQ(sections.at(maps[i]), expected); // the shares as ddrescuelog prints them too
         for (const auto &[kind, count] : expected)
             total[kind].bytes += count.bytes, total[kind].areas += count.areas;
+        for (const char *kind : kKinds)
+            EXPECT_DOUBLE_EQ(map[JsonKey(kind)].toObject()["percent"].toDouble(),
+                             100.0 * expected.at(kind).bytes / map["bytes"].toDouble());
     }
     EXPECT_GT(total["bad-sector"].bytes, 0);
     EXPECT_GT(total["non-scraped"].bytes, 0);
     EXPECT_EQ(FromJson(status["total"].toObject()), total);
-    EXPECT_EQ(sections.at("All"), total);
+    EXPECT_EQ(WithoutShares(sections.at("All")), total);
     EXPECT_EQ(status["total"].toObject()["maps"].toInt(), 3);
     EXPECT_EQ(QDir(status["folder"].toString()).canonicalPath(), QDir(rescue).canonicalPath());
 
