@@ -6,14 +6,18 @@
 #include "cli/CliArgs.h"
 #include "cli/CliPaths.h"
 #include "cli/CliConsole.h"
+#include "cli/CliExport.h"
 #include "cli/CliProgress.h"
 #include "cli/CliRun.h"
 #include "cli/CliSetup.h"
+#include "cli/CliStatus.h"
 #include "cli/CliSummary.h"
 #include "link/LinkMessages.h"
 #include "link/PortList.h"
 #include "link/SerialLink.h"
 #include "transfer/VisibleText.h"
+
+#include "korvane/Version.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -104,8 +108,15 @@ int CliMain(int argc, char **argv)
     case TCliCommand::Help:
         std::printf("%s", CliUsage().c_str());
         return 0;
+    case TCliCommand::Version:
+        std::printf("korvane-cli %s\n", KORVANE_VERSION);
+        return 0;
     case TCliCommand::Ports:
         return ListPorts();
+    case TCliCommand::Export:
+        return RunExport(args);
+    case TCliCommand::Status:
+        return RunStatus(args);
     case TCliCommand::Read:
     case TCliCommand::Write:
     case TCliCommand::Send:

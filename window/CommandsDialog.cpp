@@ -6,10 +6,13 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
+
+const QString kTitle = QStringLiteral("Commands");
 
 QString Caption(const TSavedCommand &command)
 {
@@ -28,7 +31,7 @@ QPushButton *Button(const QString &text, const char *name, QWidget *parent)
 } // namespace
 
 TCommandsDialog::TCommandsDialog(std::vector<TSavedCommand> commands, QWidget *parent)
-    : QDialog(parent), commands_(std::move(commands))
+    : QDialog(parent), original_(commands), commands_(std::move(commands))
 {
     setObjectName(QStringLiteral("CommandsDialog"));
     setWindowTitle(QStringLiteral("Commands"));
@@ -81,11 +84,8 @@ TCommandsDialog::TCommandsDialog(std::vector<TSavedCommand> commands, QWidget *p
         }
     });
     connect(key_, &QComboBox::currentIndexChanged, this, [this] {
-        const int row = list_->currentRow();
-        if (filling_ || row < 0)
-            return;
-        GiveKeyTo(commands_, std::size_t(row), key_->currentData().toInt());
-        Fill();
+        if (!filling_ && list_->currentRow() >= 0)
+            SetKey(key_->currentData().toInt());
     });
     connect(add_, &QPushButton::clicked, this, [this] { Add(); });
     connect(remove_, &QPushButton::clicked, this, [this] { Remove(); });
@@ -160,4 +160,70 @@ void TCommandsDialog::Move(int by)
     std::swap(commands_[std::size_t(row)], commands_[std::size_t(to)]);
     Fill();
     list_->setCurrentRow(to);
+}
+
+void TCommandsDialog::SetKey(int key)
+{
+    const std::size_t row = std::size_t(list_->currentRow());
+    for (std::size_t i = 0; i < commands_.size(); ++i) {
+        if (i == row || key == 0 || commands_[i].Key != key)
+            continue;
+        const TSavedCommand &holder = commands_[i];
+        QMessageBox ask(QMessageBox::Question, kTitle,
+                        QStringLiteral("F%1 is given to \"%2\". Take it from that command?")
+                            .arg(key)
+                            .arg(holder.Name.isEmpty() ? holder.Line : holder.Name),
+                        QMessageBox::Yes | QMessageBox::No, this);
+        ask.setTextFormat(Qt::PlainText);
+        ask.setDefaultButton(QMessageBox::No);
+        if (ask.exec() != QMessageBox::Yes) {
+            ShowCurrent(); // the key the command had
+            return;
+        }
+        break;
+    }
+    GiveKeyTo(commands_, row, key);
+    Fill();
+}
+
+// A command is a line to send: without one there is nothing to send. An empty name stands for
+// the line, as the menu shows it.
+void TCommandsDialog::accept()
+{
+    for (std::size_t i = 0; i < commands_.size(); ++i) {
+        if (!commands_[i].Line.trimmed().isEmpty())
+            continue;
+        list_->setCurrentRow(int(i));
+        const QString who = commands_[i].Name.trimmed().isEmpty() ? QStringLiteral("A command without a name")
+                                                                  : QStringLiteral("\"%1\"").arg(commands_[i].Name);
+        QMessageBox refuse(QMessageBox::Warning, kTitle,
+                           who + QStringLiteral(" has no line to send. Type its line, or Remove the command."),
+                           QMessageBox::Ok, this);
+        refuse.setTextFormat(Qt::PlainText);
+        refuse.exec();
+        line_->setFocus();
+        return;
+    }
+    for (TSavedCommand &command : commands_)
+        if (command.Name.trimmed().isEmpty())
+            command.Name = command.Line;
+    QDialog::accept();
+}
+
+// Escape, Cancel and the window's close button all come here.
+void TCommandsDialog::reject()
+{
+    if (commands_ != original_) {
+        QMessageBox ask(QMessageBox::Question, kTitle, QStringLiteral("Discard the changes to the commands?"),
+                        QMessageBox::NoButton, this);
+        ask.setTextFormat(Qt::PlainText);
+        QPushButton *discard = ask.addButton(QStringLiteral("&Discard"), QMessageBox::DestructiveRole);
+        QPushButton *keep = ask.addButton(QStringLiteral("&Keep Editing"), QMessageBox::RejectRole);
+        ask.setDefaultButton(keep);
+        ask.setEscapeButton(keep);
+        ask.exec();
+        if (ask.clickedButton() != discard)
+            return;
+    }
+    QDialog::reject();
 }

@@ -7,11 +7,12 @@
 #include <QTimer>
 #include <exception>
 
-void ShowErrorBox(const QString &message)
+void ShowErrorBox(const QString &message, const QString &title)
 {
     // A control character from outside (a path, a field, a drive's line) is spelled out.
     const QString shown = QString::fromStdString(VisibleText(message.toStdString()));
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), WithFullStop(shown),
+    QMessageBox box(QMessageBox::Critical, title.isEmpty() ? QApplication::applicationDisplayName() : title,
+                    WithFullStop(shown),
                     QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.exec();

@@ -8,8 +8,9 @@
 #include <QString>
 #include <functional>
 
-// A modal box captioned with the application title, the error icon and one OK button.
-void ShowErrorBox(const QString &message);
+// A modal box captioned with the title (the application's when empty), the error icon and one
+// OK button.
+void ShowErrorBox(const QString &message, const QString &title = {});
 
 enum class TErrorReport {
     Now,          // buttons, lists, menus, window creation: the box opens inside the handler

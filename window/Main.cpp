@@ -2,7 +2,9 @@
 #include "window/Main.h"
 
 #include "console/TrackFileLock.h"
+#include "korvane/Version.h"
 #include "window/AppSettings.h"
+#include "window/LogFollow.h"
 #include "link/PortList.h"
 #include "link/SerialLink.h"
 #include "transfer/Dispatcher.h"
@@ -343,11 +345,7 @@ void TMainForm::ShowSegment(const TLogSegment &segment)
             edStartSector->setText(sector);
     }
     if (!segment.Log.isEmpty()) {
-        QTextCursor end(Memo1->document());
-        end.movePosition(QTextCursor::End);
-        end.insertText(segment.Log);
-        QScrollBar *bar = Memo1->verticalScrollBar();
-        bar->setValue(bar->maximum());
+        LogFollow1->Append(segment.Log);
     }
     if (segment.Box == TLogSegment::TBox::None)
         return;
@@ -379,11 +377,11 @@ void TMainForm::AppendLogLine(const std::string &text)
     ShowQueued();
 }
 
-void TMainForm::ShowMessage(const std::string &text)
+void TMainForm::ShowMessage(const std::string &text, const QString &title)
 {
     ShowQueuedNow(); // the log and the fields as they stand when the box opens
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), QString::fromStdString(text),
-                    QMessageBox::Ok);
+    QMessageBox box(QMessageBox::NoIcon, title.isEmpty() ? QApplication::applicationDisplayName() : title,
+                    QString::fromStdString(text), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
@@ -460,8 +458,10 @@ void TMainForm::StartJob(const TStartRequest &request, const QString &stoppedFir
     if (mode == JobModes::kIdle)
         ShowMessage("Select command!");
     else if (mode == JobModes::kRead) {
-        if (!PrepareReadStart(PlanReadJob(request.Fields, {readRetries_, readSkipAfter_}), start))
+        const TJobPlan plan = PlanReadJob(request.Fields, {readRetries_, readSkipAfter_});
+        if (!PrepareReadStart(plan, start))
             return;
+        lastRead_ = RangeOf(plan); // Export Image offers it: the job moves the fields on
     } else {
         if (!PrepareWriteStart(PlanWriteJob(request.Fields, {writeVerify_, writeSkipSame_}), start))
             return;
@@ -576,7 +576,7 @@ void TMainForm::Button2Click()
 
 void TMainForm::AboutClick()
 {
-    ShowMessage("   Korvane beta V.0.10\r\n"
+    ShowMessage("   Korvane beta V." KORVANE_VERSION "\r\n"
                 "Serial console and sector transfer for drive diagnostics\r\n"
                 "Use it at your own risk: it writes to the drive what you ask it to");
 }

@@ -34,6 +34,7 @@ class QPushButton;
 class TForm1;
 class TSectorMapWindow;
 class TLogFind;
+class TLogFollow;
 class TReceivedBytesWindow;
 struct TSavedCommand;
 class TSerialLink;
@@ -91,11 +92,13 @@ public:
     QAction *ExportImage1 = nullptr; // "Export Image...": a range's track files as one image
     QMenu *Commands1 = nullptr;       // "Commands": the user's saved lines, then "Edit..."
     QAction *FindInLog1 = nullptr;    // "Find in Log...", Ctrl+F
+    QAction *FollowNewLines1 = nullptr; // "Follow New Lines", checked while the log keeps its end in view
     QAction *ShowTimes1 = nullptr;    // "Show Times", checked: each log line headed by its time
     QAction *ReceivedBytes1 = nullptr; // "Received Bytes...": the last 64 KiB as a hex dump
     QAction *RunScript1 = nullptr;     // "Run Script...": command lines sent one per prompt
     TReceivedBytesWindow *ReceivedBytesWindow1 = nullptr;
     TLogFind *LogFind1 = nullptr;     // the find box, made the first time it is asked for
+    TLogFollow *LogFollow1 = nullptr; // whether new log lines scroll into view
     QAction *EditCommands1 = nullptr;
     TSectorMapWindow *SectorMapWindow1 = nullptr; // made the first time it is asked for
 
@@ -126,8 +129,9 @@ public:
     void AppendLogLine(const std::string &text);
     // Drive text for the log, as the console shows it.
     void ShowReceived(std::string_view chunk);
-    // A modal box; returns when the user has closed it.
-    void ShowMessage(const std::string &text);
+    // A modal box titled after what it reports (the application's title when empty); returns
+    // when the user has closed it.
+    void ShowMessage(const std::string &text, const QString &title = {});
 
     void ShowCts(bool on);
     void ShowDsr(bool on);
@@ -280,6 +284,7 @@ private:
     // A range's track files as one image with one map (MainExportImage.cpp).
     void BuildExportTools();
     void ExportImage1Click();
+    std::optional<TRangeSpan> lastRead_; // the range the last read job of this session started with
 
     // The picture of the read range (MainSectorMap.cpp), redrawn with the log's refresh.
     void BuildSectorMapTools();

@@ -49,25 +49,6 @@ void TMainForm::StopJob1Click()
     ShowQueued();
 }
 
-void TMainForm::ErrorMarker1Click()
-{
-    bool ok = false;
-    const QString marker = QInputDialog::getText(
-        this, QStringLiteral("Error Marker"),
-        QStringLiteral("A line of the drive's answer to a job's command that begins with this text (any case)\n"
-                       "is the drive refusing it. Leave it empty to turn the check off."),
-        QLineEdit::Normal, QString::fromStdString(engine_->Marker()), &ok);
-    if (!ok)
-        return;
-    engine_->SetMarker(marker.trimmed().toStdString());
-    const auto settings = AppSettings();
-    settings->setValue(SettingsKeys::kErrorMarker, QString::fromStdString(engine_->Marker()));
-    settings->sync();
-    if (settings->status() != QSettings::NoError)
-        throw std::runtime_error("The error marker holds until Korvane ends; it could not be kept in "
-                                 + QDir::toNativeSeparators(settings->fileName()).toStdString());
-}
-
 bool TMainForm::ConfirmWrite(const TJobPlan &plan, bool loadedBefore)
 {
     ShowQueuedNow();

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QLineEdit>
 #include <QSpinBox>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -37,13 +38,15 @@ protected:
         ASSERT_EQ(answerer.boxes[0].text, "Read done: 15 bad sectors");
         answerer.boxes.clear();
     }
-    // Tools > Export Image of the fields' range into the file; the boxes it showed.
-    std::vector<TBoxSeen> Export(TMainForm &window, TModalAnswerer &answerer, const QString &image, bool replace = false)
+    // Tools > Export Image of the range the button names (the fields' unless told) into the
+    // file; the boxes it showed.
+    std::vector<TBoxSeen> Export(TMainForm &window, TModalAnswerer &answerer, const QString &image, bool replace = false,
+                                 const QString &range = QStringLiteral("&Fields"))
     {
         answerer.boxes.clear();
         answerer.sourceFile = image;
         answerer.onBox = [&](const TBoxSeen &seen) {
-            answerer.choice = seen.text.contains("Replace it?") ? (replace ? "&Replace" : "Cancel") : "&Fields";
+            answerer.choice = seen.text.contains("Replace it?") ? (replace ? "&Replace" : "Cancel") : range;
         };
         window.ExportImage1->trigger();
         answerer.onBox = nullptr;
@@ -106,13 +109,75 @@ TEST_F(ExportImage, ARangeTheFilesDoNotHoldIsRefusedBeforeAnythingIsWritten)
     FillRange(*window, {"0", "2", "0", "0", "F"});
     auto boxes = Export(*window, answerer, image);
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[1].text, "The track file 00_0002.trk of track 00002 head 0 is missing.");
+    EXPECT_EQ(boxes[1].title, "Export Image");
+    EXPECT_EQ(boxes[1].text, "The track file 00_0002.trk of track 00002 head 0 is missing; Last Read exports tracks "
+                             "00000 to 00001, head 0, sectors 000 to 00F, the range the last read job started with.");
     FillRange(*window, {"0", "1", "0", "3", "F"});
     boxes = Export(*window, answerer, image);
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[1].text, "The track file 00_0000.trk was read from sector 000, not from sector 003 as the range starts.");
+    EXPECT_EQ(boxes[1].text, "The track file 00_0000.trk was read from sector 000, not from sector 003 as the range "
+                             "starts; Last Read exports tracks 00000 to 00001, head 0, sectors 000 to 00F, the range "
+                             "the last read job started with.");
     EXPECT_EQ(answerer.fileDialogs, 0);
     EXPECT_FALSE(QFile::exists(image));
+
+    // Without a read job this session the maps beside the files are the way out; the fields'
+    // range that does not hold is named as the question offers it.
+    auto fresh = MakeWindow(drive.portPath());
+    FillRange(*fresh, {"0", "1", "0", "3", "F"});
+    boxes = Export(*fresh, answerer, image);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "Export the track files of which range as one image?\n\nFields: tracks 00000 to 00001, "
+                             "head 0, sectors 003 to 00F of the first, 000 to 00F of the others\nPick a Map...: the "
+                             "range the maps beside a track file or map you pick were read with");
+    EXPECT_EQ(boxes[0].defaultButton, "&Fields");
+    EXPECT_EQ(boxes[1].text, "The track file 00_0000.trk was read from sector 000, not from sector 003 as the range "
+                             "starts; Pick a Map... exports the range its maps were read with.");
+    EXPECT_EQ(answerer.fileDialogs, 0);
+    EXPECT_FALSE(QFile::exists(image));
+}
+
+// Right after a read job the start fields stand at its last position and name another range:
+// the question offers the job's own range first, the save dialog suggests the image's name in
+// the track files' naming, and a name without an extension gets ".img".
+TEST_F(ExportImage, RightAfterAReadTheLastReadIsOfferedAndExported)
+{
+    QStringList weak;
+    for (int s = 1; s < 16; ++s)
+        weak << "--weak-sector" << QString("0,0,%1").arg(s);
+    SimDrive drive(DriveArgs(weak));
+    auto window = MakeWindow(drive.portPath());
+    TModalAnswerer answerer;
+    ReadWithDamage(*window, answerer, drive);
+    ASSERT_NE(window->edStartSector->text(), "0") << "the job moved the start fields on";
+
+    auto boxes = Export(*window, answerer, work_.filePath("range.img"));
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_TRUE(boxes[0].text.contains("\nLast read: tracks 00000 to 00001, head 0, sectors 000 to 00F\n"))
+        << boxes[0].text.toStdString();
+    EXPECT_EQ(boxes[0].defaultButton, "&Last Read");
+    EXPECT_TRUE(boxes[1].text.endsWith("; Last Read exports tracks 00000 to 00001, head 0, sectors 000 to 00F, the "
+                                       "range the last read job started with."))
+        << boxes[1].text.toStdString();
+    EXPECT_EQ(answerer.fileDialogs, 0);
+
+    const QString bare = work_.filePath("lastread");
+    boxes = Export(*window, answerer, bare, false, "&Last Read");
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].title, "Export Image");
+    EXPECT_EQ(boxes[1].text, "Exported 32 sectors (17 good, 15 bad, 0 untried) to lastread.img, with its map lastread.img.map");
+    ASSERT_EQ(answerer.dialogNames.size(), 1u);
+    EXPECT_EQ(answerer.dialogNames[0], "00_0000-0001.img");
+    EXPECT_GE(answerer.dialogSizes[0].width(), 900);
+    EXPECT_GE(answerer.dialogSizes[0].height(), 500);
+    EXPECT_FALSE(QFile::exists(bare));
+    const QByteArray image = ReadFile(bare + ".img");
+    ASSERT_EQ(image.size(), 32 * 512);
+    const std::vector<long long> good = MapSectors(bare + ".img.map", "+");
+    ASSERT_EQ(good.size(), 17u);
+    for (const long long sector : good)
+        EXPECT_EQ(image.mid(int(sector) * 512, 512), Sectors(int(sector / 16), 0, int(sector % 16), 1)) << sector;
+    EXPECT_EQ(image.mid(512, 15 * 512), QByteArray(15 * 512, '\0')) << "a bad sector is zeros";
 }
 
 // Track files a skipping read left in the middle of its phases: the image's map keeps each

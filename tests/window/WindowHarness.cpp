@@ -69,6 +69,9 @@ TModalAnswerer::TModalAnswerer()
                 return;
             ++fileDialogs;
             dialogFolders.push_back(dialog->directory().absolutePath());
+            const auto *offered = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            dialogNames.push_back(offered ? offered->text() : QString());
+            dialogSizes.push_back(dialog->size());
             if (sourceFile.isEmpty()) {
                 dialog->reject();
             } else {

@@ -5,6 +5,7 @@
 #include "window/Main.h"
 
 #include <QMessageBox>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -47,6 +48,8 @@ public:
     QString sourceFile;
     int fileDialogs = 0;
     QStringList dialogFolders; // the folder each file dialog opened in
+    QStringList dialogNames;   // the file name each file dialog offered, before it is answered
+    std::vector<QSize> dialogSizes; // the size each file dialog opened at
     // Called just before a box is closed, e.g. to check what was held back meanwhile.
     std::function<void(const TBoxSeen &)> onBox;
 
