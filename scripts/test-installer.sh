@@ -50,6 +50,18 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# One virtual display for every Wine program of this stage, from the first: a program started
+# while the prefix's desktop runs without one would show no window on it.
+Xvfb -displayfd 4 -screen 0 1280x1024x24 -nolisten tcp 4>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
+xvfb=$!
+for ((i = 0; i < wait_s * 10; i++)); do
+  grep -q '^[0-9][0-9]*$' "$tmp/display" 2>/dev/null && break
+  kill -0 "$xvfb" 2>/dev/null || { cat "$tmp/xvfb.log" >&2; fail "Xvfb ended by itself"; }
+  sleep 0.1
+done
+grep -q '^[0-9][0-9]*$' "$tmp/display" || fail "Xvfb named no display in ${wait_s} s"
+export DISPLAY=:$(head -n1 "$tmp/display")
+
 # Until every program of the prefix has ended: the uninstaller runs on from a copy of itself
 # after the one started has returned.
 settle() {
@@ -91,15 +103,15 @@ echo "test-installer: $(basename "$setup") /S installed Korvane $(key_value Disp
 
 # The installed program on a virtual display, with the platform plugin it carries: it is up
 # when its main window shows, and it stays up until it is ended.
-Xvfb -displayfd 4 -screen 0 1280x1024x24 -nolisten tcp 4>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
-xvfb=$!
-for ((i = 0; i < wait_s * 10; i++)); do
-  grep -q '^[0-9][0-9]*$' "$tmp/display" 2>/dev/null && break
-  kill -0 "$xvfb" 2>/dev/null || { cat "$tmp/xvfb.log" >&2; fail "Xvfb ended by itself"; }
-  sleep 0.1
-done
-grep -q '^[0-9][0-9]*$' "$tmp/display" || fail "Xvfb named no display in ${wait_s} s"
-export DISPLAY=:$(head -n1 "$tmp/display")
+# A top-level window of korvane.exe whose title starts with Korvane (the port may follow), mapped.
+window_shows() {
+  local id
+  for id in $(xwininfo -root -tree 2>/dev/null |
+              sed -n 's/^ *\(0x[0-9a-f]*\) "Korvane[^"]*": ("korvane\.exe" .*/\1/p'); do
+    xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && return 0
+  done
+  return 1
+}
 "$wine" "$inst/korvane.exe" >"$tmp/korvane.out" 2>&1 &
 gui=$!
 up=no
@@ -111,7 +123,7 @@ for ((i = 0; i < wait_s * 10; i++)); do
     cat "$tmp/korvane.out" >&2
     fail "the installed korvane.exe ended by itself (status $status) before its window showed"
   fi
-  if xwininfo -name Korvane 2>/dev/null | grep -q 'Map State: IsViewable'; then up=yes; break; fi
+  if window_shows; then up=yes; break; fi
   sleep 0.1
 done
 [ $up = yes ] || fail "the installed korvane.exe showed no window in ${wait_s} s"
