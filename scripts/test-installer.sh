@@ -50,6 +50,18 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# One virtual display for every Wine program of this stage, from the first: a program started
+# while the prefix's desktop runs without one would show no window on it.
+Xvfb -displayfd 4 -screen 0 1280x1024x24 -nolisten tcp 4>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
+xvfb=$!
+for ((i = 0; i < wait_s * 10; i++)); do
+  grep -q '^[0-9][0-9]*$' "$tmp/display" 2>/dev/null && break
+  kill -0 "$xvfb" 2>/dev/null || { cat "$tmp/xvfb.log" >&2; fail "Xvfb ended by itself"; }
+  sleep 0.1
+done
+grep -q '^[0-9][0-9]*$' "$tmp/display" || fail "Xvfb named no display in ${wait_s} s"
+export DISPLAY=:$(head -n1 "$tmp/display")
+
 # Until every program of the prefix has ended: the uninstaller runs on from a copy of itself
 # after the one started has returned.
 settle() {
@@ -68,33 +80,38 @@ menu=$(unix_path "$menuwin")
 [ -n "$inst" ] && [ -n "$menu" ] || fail "Wine gave no paths for %LOCALAPPDATA% and %APPDATA%"
 [ ! -e "$inst" ] && [ ! -e "$menu" ] && ! has_key || fail "the prefix holds an installation already"
 
+# The installation as the setup leaves it: the zip's files byte for byte and the uninstaller,
+# both Start menu entries, and the uninstall key Settings > Apps reads.
+check_installed() {
+  [ -d "$inst" ] || fail "nothing installed in $instwin"
+  diff -r -x Uninstall.exe "$stage" "$inst" >"$tmp/diff" || { cat "$tmp/diff" >&2; fail "the installation differs from the zip's folder"; }
+  [ -f "$inst/Uninstall.exe" ] || fail "no Uninstall.exe in $instwin"
+  for lnk in Korvane.lnk "Uninstall Korvane.lnk"; do
+    [ -f "$menu/$lnk" ] || fail "no Start menu entry $lnk in $menuwin"
+  done
+  has_key || fail "no uninstall key $key"
+  [ "$(key_value InstallLocation)" = "$instwin" ] || fail "the uninstall key's InstallLocation is '$(key_value InstallLocation)', not $instwin"
+  [ "$(key_value UninstallString)" = "\"$instwin\\Uninstall.exe\"" ] || fail "the uninstall key's UninstallString is '$(key_value UninstallString)'"
+  [ -n "$(key_value DisplayVersion)" ] || fail "the uninstall key has no DisplayVersion"
+}
+
 # Silent, per user: no administrator asked for, the default folder taken.
 "$wine" "$setup" /S || fail "$(basename "$setup") /S ended with status $?"
 settle
-[ -d "$inst" ] || fail "nothing installed in $instwin"
-# The zip's files, byte for byte, and the uninstaller.
-diff -r -x Uninstall.exe "$stage" "$inst" >"$tmp/diff" || { cat "$tmp/diff" >&2; fail "the installation differs from the zip's folder"; }
-[ -f "$inst/Uninstall.exe" ] || fail "no Uninstall.exe in $instwin"
-for lnk in Korvane.lnk "Uninstall Korvane.lnk"; do
-  [ -f "$menu/$lnk" ] || fail "no Start menu entry $lnk in $menuwin"
-done
-has_key || fail "no uninstall key $key"
-[ "$(key_value InstallLocation)" = "$instwin" ] || fail "the uninstall key's InstallLocation is '$(key_value InstallLocation)', not $instwin"
-[ "$(key_value UninstallString)" = "\"$instwin\\Uninstall.exe\"" ] || fail "the uninstall key's UninstallString is '$(key_value UninstallString)'"
-[ -n "$(key_value DisplayVersion)" ] || fail "the uninstall key has no DisplayVersion"
+check_installed
 echo "test-installer: $(basename "$setup") /S installed Korvane $(key_value DisplayVersion) in $instwin"
 
 # The installed program on a virtual display, with the platform plugin it carries: it is up
 # when its main window shows, and it stays up until it is ended.
-Xvfb -displayfd 4 -screen 0 1280x1024x24 -nolisten tcp 4>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
-xvfb=$!
-for ((i = 0; i < wait_s * 10; i++)); do
-  grep -q '^[0-9][0-9]*$' "$tmp/display" 2>/dev/null && break
-  kill -0 "$xvfb" 2>/dev/null || { cat "$tmp/xvfb.log" >&2; fail "Xvfb ended by itself"; }
-  sleep 0.1
-done
-grep -q '^[0-9][0-9]*$' "$tmp/display" || fail "Xvfb named no display in ${wait_s} s"
-export DISPLAY=:$(head -n1 "$tmp/display")
+# A top-level window of korvane.exe whose title starts with Korvane (the port may follow), mapped.
+window_shows() {
+  local id
+  for id in $(xwininfo -root -tree 2>/dev/null |
+              sed -n 's/^ *\(0x[0-9a-f]*\) "Korvane[^"]*": ("korvane\.exe" .*/\1/p'); do
+    xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && return 0
+  done
+  return 1
+}
 "$wine" "$inst/korvane.exe" >"$tmp/korvane.out" 2>&1 &
 gui=$!
 up=no
@@ -106,7 +123,7 @@ for ((i = 0; i < wait_s * 10; i++)); do
     cat "$tmp/korvane.out" >&2
     fail "the installed korvane.exe ended by itself (status $status) before its window showed"
   fi
-  if xwininfo -name Korvane 2>/dev/null | grep -q 'Map State: IsViewable'; then up=yes; break; fi
+  if window_shows; then up=yes; break; fi
   sleep 0.1
 done
 [ $up = yes ] || fail "the installed korvane.exe showed no window in ${wait_s} s"
@@ -120,19 +137,30 @@ tr -d '\r' <"$tmp/ports" | grep -qxF "$first_port" ||
 echo "test-installer: the installed korvane-cli.exe ports lists $first_port"
 
 kill -0 "$gui" 2>/dev/null || fail "the installed korvane.exe ended by itself after its window showed"
-# While the program runs, the uninstaller refuses and leaves the installation whole. Run in
-# place (_?=), it returns only when done.
+# While the program runs, the uninstaller refuses and leaves the installation whole; run in
+# place (_?=), it returns only when done. So does the setup, which would remove the installed
+# files first.
 status=0
 "$wine" "$inst/Uninstall.exe" /S "_?=$instwin" || status=$?
 [ "$status" -ne 0 ] || fail "the uninstaller reported success while korvane.exe was running"
-diff -r -x Uninstall.exe "$stage" "$inst" >/dev/null && has_key && [ -f "$menu/Korvane.lnk" ] ||
-  fail "the uninstaller, refusing while korvane.exe ran, still removed some of the installation"
+check_installed
 echo "test-installer: the uninstaller refused while korvane.exe ran (status $status) and left it whole"
+status=0
+"$wine" "$setup" /S || status=$?
+[ "$status" -ne 0 ] || fail "the setup reported success installing over a running korvane.exe"
+check_installed
+echo "test-installer: the setup refused while korvane.exe ran (status $status) and left it whole"
 
 kill "$gui"
 wait "$gui" 2>/dev/null || true
 gui=
 settle
+
+# Installing again over it, as an update does: the earlier files go first, the same come back.
+"$wine" "$setup" /S || fail "$(basename "$setup") /S over the installation ended with status $?"
+settle
+check_installed
+echo "test-installer: $(basename "$setup") /S installed again over it"
 
 "$wine" "$inst/Uninstall.exe" /S || fail "Uninstall.exe /S ended with status $?"
 settle
