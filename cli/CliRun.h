@@ -52,6 +52,8 @@ private:
     void Fail(const std::string &message);
     // An error box's text, for standard error.
     void PrintError(const QString &text);
+    // A line of the box that ends a job, for standard output; none when empty.
+    void PrintSummary(const QString &line);
     // Log text for standard output, a whole line at a time.
     void PrintLog(const QString &text);
     void FlushLog();

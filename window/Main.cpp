@@ -351,6 +351,9 @@ void TMainForm::ShowSegment(const TLogSegment &segment)
     }
     if (segment.Box == TLogSegment::TBox::None)
         return;
+    // A job stopped for a restart: the new job's log names how it ended.
+    if (segment.JobEnd && segment.Box == TLogSegment::TBox::Message && restart_)
+        return;
     if (segment.Box == TLogSegment::TBox::Error)
         restart_.reset(); // the user sees why the job ended before anything new starts
     ShowJobState();
@@ -358,7 +361,9 @@ void TMainForm::ShowSegment(const TLogSegment &segment)
         SessionLog1->setChecked(engine_->SessionLogActive());
     boxOpen_ = true;
     const auto reopen = qScopeGuard([this] { boxOpen_ = false; });
-    if (segment.Box == TLogSegment::TBox::Error) {
+    if (segment.JobEnd) {
+        ShowJobEndBox(segment);
+    } else if (segment.Box == TLogSegment::TBox::Error) {
         ShowErrorBox(segment.BoxText);
     } else {
         QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), segment.BoxText, QMessageBox::Ok);

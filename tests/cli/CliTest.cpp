@@ -166,7 +166,10 @@ TEST_F(Cli, ReadEqualsTheWindowsRead)
             ExpectMapAccepted(QDir(cliFolder).filePath(name));
     // The window's log goes on with what the drive answers after the job; the job's own part is the same.
     const QString log = PrintedLog(cli.out, "Good read");
-    EXPECT_TRUE(log.endsWith("Read track:00003 head:1 sector:008\n")) << log.toStdString();
+    EXPECT_TRUE(log.endsWith("Read track:00003 head:1 sector:007..Ok\n")) << log.toStdString();
+    // The window's end box, its counts below it.
+    EXPECT_TRUE(cli.out.contains("\nGood read\n" + window.boxes[0].detail.toUtf8() + "\n")) << cli.out.toStdString();
+    EXPECT_TRUE(window.boxes[0].detail.startsWith("Finished: ")) << window.boxes[0].detail.toStdString();
     EXPECT_TRUE(window.log.startsWith(log.chopped(1))) << log.toStdString() << "\n---\n" << window.log.toStdString();
 
     const QJsonObject summary = Summary(cli.out);
@@ -348,7 +351,8 @@ TEST_F(Cli, ExistingTrackFilesAreKeptUnlessResumeOrOverwriteIsGiven)
                  work_.path());
     EXPECT_EQ(first.exitCode, 1) << first.err.toStdString();
     EXPECT_TRUE(first.out.contains("Read track:00002 head:1 sector:004..Bad")) << first.out.toStdString();
-    EXPECT_TRUE(first.out.contains("\nRead done: 1 bad sectors\n")) << first.out.toStdString();
+    EXPECT_TRUE(first.out.contains("\nRead done: 1 bad sector\nFinished: 19 sectors, 18 good, 1 bad, 0 untried\n"))
+        << first.out.toStdString();
     EXPECT_EQ(Summary(first.out)["sectors_bad"].toInt(), 1);
     EXPECT_EQ(Summary(first.out)["sectors_stored"].toInt(), 19);
     EXPECT_EQ(Summary(first.out)["exit_status"].toInt(), 1);
@@ -542,6 +546,9 @@ TEST_F(Cli, CtrlCStopsTheReadAtASafePointWithItsFilesFinal)
     const int stored = int(out.count("..Ok\n"));
     EXPECT_LT(stored, 32) << "stopped before the range's end";
     EXPECT_TRUE(out.contains("\nRead stopped: " + QByteArray::number(stored) + " sectors stored\n")) << out.toStdString();
+    EXPECT_TRUE(out.contains("\nRead stopped\nStopped: 32 sectors, " + QByteArray::number(stored) + " good, 0 bad, "
+                             + QByteArray::number(32 - stored) + " untried\n"))
+        << out.toStdString();
     // No sector is left half read: after the last display at most the next sector's seek went out.
     const QByteArray rx = drive.received();
     const QByteArray after = rx.mid(rx.lastIndexOf("B0,0\r") + 5);

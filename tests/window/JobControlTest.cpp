@@ -203,7 +203,10 @@ TEST_F(JobControl, StopEndsAReadOnceTheSectorBeingReadIsStored)
     EXPECT_GE(expected, 2);
     const QString last = atStop.section(QLatin1Char('\n'), -2, -2);
     EXPECT_TRUE(last.endsWith("..Ok") || !last.contains('.')) << "no read split: " << atStop.toStdString();
-    EXPECT_TRUE(answerer.boxes.empty());
+    ASSERT_EQ(answerer.boxes.size(), 1u);
+    EXPECT_EQ(answerer.boxes[0].title, "Read");
+    EXPECT_EQ(answerer.boxes[0].text, "Read stopped");
+    EXPECT_EQ(answerer.boxes[0].detail, QString("Stopped: 8 sectors, %1 good, 0 bad, %2 untried").arg(expected).arg(8 - expected));
     EXPECT_EQ(window->JobNow().SectorsStored, expected);
     EXPECT_EQ(drive.received().size(), sent) << "nothing is sent after the stop";
     EXPECT_FALSE(window->StopJob1->isEnabled());
@@ -238,7 +241,10 @@ TEST_F(JobControl, StopEndsAWriteAtASectorBoundary)
     ASSERT_TRUE(WaitUntil([&] { return window->JobNow().JobMode == 0; }, 30000));
     Pump(200);
 
-    EXPECT_TRUE(answerer.boxes.empty());
+    ASSERT_EQ(answerer.boxes.size(), 1u);
+    EXPECT_EQ(answerer.boxes[0].title, "Write");
+    EXPECT_EQ(answerer.boxes[0].text, "Write stopped");
+    EXPECT_EQ(answerer.boxes[0].detail, "Stopped: 4 sectors, 2 written, 0 failed, 2 untried");
     EXPECT_TRUE(drive.received().endsWith("\r/2\rw,001,1\r")) << "the sector's stream is whole";
     EXPECT_EQ(ReadFile(imagePath_), ImageWith(0, data, 2));
     const QString log = LogText(*window);
@@ -306,7 +312,9 @@ TEST_F(JobControl, SilentDriveIsNamedOnceAndStopEndsTheJobAtOnce)
     EXPECT_TRUE(LogText(*window).endsWith("Read stopped: 2 sectors stored\n")) << LogText(*window).toStdString();
     EXPECT_EQ(ReadFile("00_0000.trk"), Sectors(0, 0, 2));
     ExpectMap(work_.filePath("00_0000.trk.map"), {}, {2, 3});
-    EXPECT_TRUE(answerer.boxes.empty());
+    ASSERT_EQ(answerer.boxes.size(), 1u);
+    EXPECT_EQ(answerer.boxes[0].text, "Read stopped");
+    EXPECT_EQ(answerer.boxes[0].detail, "Stopped: 4 sectors, 2 good, 0 bad, 2 untried");
 }
 
 TEST_F(JobControl, ClosingTheWindowDuringAJobAsksFirst)

@@ -50,7 +50,7 @@ TModalAnswerer::TModalAnswerer()
             const bool writeQuestion = captions.contains(QStringLiteral("&Write"));
             std::vector<TBoxSeen> &seen = writeQuestion ? writeQuestions : boxes;
             seen.push_back({box->windowTitle(), box->text(), box->icon(), captions,
-                            box->defaultButton() ? box->defaultButton()->text() : QString()});
+                            box->defaultButton() ? box->defaultButton()->text() : QString(), box->informativeText()});
             if (onBox)
                 onBox(seen.back());
             if (captions.size() == 1) {
