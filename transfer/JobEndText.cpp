@@ -3,8 +3,10 @@
 
 #include "transfer/Counted.h"
 #include "transfer/JobProgress.h"
+#include "transfer/TrackSurvey.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace {
 
@@ -47,10 +49,19 @@ std::string JobCountsText(const TJobState &job, std::int32_t mode, TJobEnd end)
 {
     std::string text = std::string(EndWord(end)) + ": ";
     if (mode == JobModes::kRead) {
-        // The whole range as the maps hold it, a resumed job's earlier sectors too.
-        const TRangeMap &range = job.Sectors;
-        return text + SectorsOf(range.Span().Sectors()) + ", " + GroupedNumber(range.Good()) + " good, "
-               + GroupedNumber(range.Bad()) + " bad, " + GroupedNumber(range.Untried()) + " untried";
+        // The whole range as the maps on disk hold it, final by now, a resumed job's earlier
+        // sectors too: a sector read well whose bytes never reached its file is not counted
+        // good. A folder that cannot be looked at leaves the job's own picture.
+        const TRangeSpan &span = job.Sectors.Span();
+        std::int64_t good = job.Sectors.Good(), bad = job.Sectors.Bad();
+        try {
+            const TTrackSurvey survey = SurveyTrackFiles(span);
+            good = survey.Good;
+            bad = survey.Bad;
+        } catch (const std::exception &) {
+        }
+        return text + SectorsOf(span.Sectors()) + ", " + GroupedNumber(good) + " good, " + GroupedNumber(bad)
+               + " bad, " + GroupedNumber(std::max<std::int64_t>(span.Sectors() - good - bad, 0)) + " untried";
     }
     // The sector a failed write was on never got its "w" answered as it should.
     const std::int64_t planned = std::max<std::int64_t>(job.SectorsPlanned, 0);

@@ -134,6 +134,7 @@ struct RefusedWrite {
     QByteArray sentTail; // the last items the drive received
     QString box;
     int written;       // sectors of the source now on track 0 from sector 2
+    QString detail;    // the box's count of the job's sectors
 };
 
 class WriteRefused : public JobControl, public testing::WithParamInterface<RefusedWrite> {};
@@ -156,6 +157,8 @@ TEST_P(WriteRefused, StopsBeforeTheNextItem)
     ASSERT_EQ(answerer.boxes.size(), 1u);
     EXPECT_EQ(answerer.boxes[0].text, c.box);
     EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(answerer.boxes[0].title, "Write");
+    EXPECT_EQ(answerer.boxes[0].detail, c.detail);
     EXPECT_EQ(window->JobNow().JobMode, 0);
     EXPECT_TRUE(drive.received().endsWith(c.sentTail)) << drive.received().right(40).toStdString();
     EXPECT_TRUE(LogText(*window).endsWith("\n" + c.box + "\n")) << "the log keeps why the job ended";
@@ -168,15 +171,15 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedWrite{"SectorPastTheEnd", {"0", "0", "0", "2", "5"}, 4, "\r/2\rw,004,1\r",
                      "The drive answered \"Error: sector out of range\"; the write job stopped at track 00000 "
                      "head 0 sector 004, 2 sectors written before it.",
-                     2},
+                     2, "Failed: 4 sectors, 2 written, 1 failed, 1 untried"},
         RefusedWrite{"LastSector", {"0", "0", "0", "2", "4"}, 3, "\r/2\rw,004,1\r",
                      "The drive answered \"Error: sector out of range\"; the write job stopped at track 00000 "
                      "head 0 sector 004, 2 sectors written before it.",
-                     2},
+                     2, "Failed: 3 sectors, 2 written, 1 failed, 0 untried"},
         RefusedWrite{"MissingTrack", {"5", "5", "0", "0", "0"}, 1, "\x1A/2\rs00005,0\r",
                      "The drive answered \"Error: seek out of range\"; the write job stopped at track 00005 "
                      "head 0 sector 000, 0 sectors written before it.",
-                     0}),
+                     0, "Failed: 1 sector, 0 written, 1 failed, 0 untried"}),
     [](const testing::TestParamInfo<RefusedWrite> &info) { return std::string(info.param.name); });
 
 // Stop during a read: the sector on its way is stored, nothing more is asked of the drive, and

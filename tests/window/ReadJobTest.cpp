@@ -209,6 +209,8 @@ TEST_F(ReadJob, TrackFileThatCannotBeMadeEndsTheJobNamingIt)
     EXPECT_TRUE(answerer.boxes[0].text.contains("01_0002.trk.map.tmp")) << answerer.boxes[0].text.toStdString();
     EXPECT_TRUE(answerer.boxes[0].text.contains("the read job stopped with 2 sectors stored"))
         << answerer.boxes[0].text.toStdString();
+    EXPECT_EQ(answerer.boxes[0].title, "Read");
+    EXPECT_EQ(answerer.boxes[0].detail, "Failed: 10 sectors, 2 good, 0 bad, 8 untried");
     EXPECT_EQ(window->JobNow().JobMode, 0);
     EXPECT_EQ(ReadFile(work_.filePath("01_0001.trk")), Expected(1, 6));
     QDir(work_.path()).rmdir("01_0002.trk.map.tmp");
