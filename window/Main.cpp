@@ -506,8 +506,8 @@ bool TMainForm::PrepareReadStart(const TJobPlan &plan, std::function<void(TJobSt
     QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(),
                     QString::fromStdString(survey.Question()), QMessageBox::NoButton);
     box.setTextFormat(Qt::PlainText);
-    QPushButton *resume = survey.CanResume() ? box.addButton(QStringLiteral("Resume"), QMessageBox::AcceptRole) : nullptr;
-    QPushButton *overwrite = box.addButton(QStringLiteral("Overwrite"), QMessageBox::DestructiveRole);
+    QPushButton *resume = survey.CanResume() ? box.addButton(QStringLiteral("&Resume"), QMessageBox::AcceptRole) : nullptr;
+    QPushButton *overwrite = box.addButton(QStringLiteral("&Overwrite"), QMessageBox::DestructiveRole);
     QPushButton *cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     box.setDefaultButton(resume ? resume : cancel);
     box.setEscapeButton(cancel);

@@ -59,7 +59,8 @@ TModalAnswerer::TModalAnswerer()
             }
             const QString answer = writeQuestion ? writeAnswer : choice;
             for (QAbstractButton *button : box->buttons())
-                if (button->text() == answer) {
+                // A caption's mnemonic marker is no part of its name.
+                if (QString(button->text()).remove(QLatin1Char('&')) == QString(answer).remove(QLatin1Char('&'))) {
                     button->click();
                     return;
                 }
