@@ -245,6 +245,7 @@ void TCliRun::Finish()
         // The range as its maps hold it now, a resumed job's earlier sectors too.
         try {
             const TTrackSurvey survey = SurveyTrackFiles(setup_->Plan);
+            outcome_.Good = survey.Good;
             outcome_.Bad = survey.Bad;
             // A track the job never reached has no file, and all its sectors are untried.
             outcome_.Untried = std::int64_t{setup_->Plan.SectorsLeft} - survey.Good - survey.Bad;

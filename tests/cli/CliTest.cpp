@@ -178,6 +178,8 @@ TEST_F(Cli, ReadEqualsTheWindowsRead)
     EXPECT_EQ(summary["sectors_stored"].toInt(), 19);
     EXPECT_EQ(summary["sectors_bad"].toInt(), 0);
     EXPECT_EQ(summary["sectors_untried"].toInt(), 0);
+    EXPECT_EQ(summary["sectors_good"].toInt(), 19);
+    EXPECT_EQ(summary["ended"].toString(), "finished");
     EXPECT_EQ(summary["exit_status"].toInt(), 0);
     EXPECT_FALSE(summary["stopped"].toBool());
     EXPECT_TRUE(summary["error"].isNull());
@@ -279,6 +281,7 @@ TEST_F(Cli, RefusedFieldsAndPortsSayWhatTheWindowSaysAndSendNothing)
         EXPECT_EQ(QString::fromUtf8(cli.err).trimmed(), answerer.boxes[0].text);
         EXPECT_EQ(Summary(cli.out)["error"].toString(), answerer.boxes[0].text);
         EXPECT_EQ(Summary(cli.out)["exit_status"].toInt(), 2);
+        EXPECT_EQ(Summary(cli.out)["ended"].toString(), "failed");
     }
     EXPECT_TRUE(TrackFiles(Folder("never")).empty());
 }
@@ -573,6 +576,8 @@ TEST_F(Cli, CtrlCStopsTheReadAtASafePointWithItsFilesFinal)
     EXPECT_EQ(summary["exit_status"].toInt(), 130);
     EXPECT_EQ(summary["sectors_stored"].toInt(), stored);
     EXPECT_EQ(summary["sectors_untried"].toInt(), 32 - stored);
+    EXPECT_EQ(summary["sectors_good"].toInt(), stored);
+    EXPECT_EQ(summary["ended"].toString(), "stopped");
 }
 
 // A port that hangs up mid-read is opened again once it is back, as the window does it, and the
