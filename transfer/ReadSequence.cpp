@@ -391,7 +391,19 @@ std::string ReadDoneText(const TJobState &job)
     return text;
 }
 
-// The files are final before the box says how the job went.
+// A stop at a pass's last sector keeps the passes after it from starting: whether one had
+// sectors to read.
+bool PassesLeft(const TJobState &job)
+{
+    const bool retriesLeft = job.RetryPass < job.RetryPasses;
+    if (!Phased(job))
+        return retriesLeft && job.BadSectors > 0;
+    return job.Sectors.Untried() > 0 || job.Sectors.Count(TSectorMap::kNonTrimmed) > 0
+           || job.Sectors.Count(TSectorMap::kNonScraped) > 0 || (retriesLeft && job.Sectors.Bad() > 0);
+}
+
+// The files are final before the box says how the job went. A job stopped where a pass ended,
+// with more to read, stopped; it did not finish.
 void Epilogue(TJobState &job, TJobHost &host)
 {
     // The sector field shows the sector whose read command went out last.
@@ -402,7 +414,10 @@ void Epilogue(TJobState &job, TJobHost &host)
         job.JobMode = JobModes::kIdle;
         if (const std::string failure = CloseTrackOutput(job); !failure.empty())
             throw std::runtime_error(failure);
-        host.ShowMessage(ReadDoneText(job));
+        if (job.StopRequested && PassesLeft(job))
+            host.AppendLogLine("Read stopped: " + Counted(job.SectorsStored, "sector") + " stored");
+        else
+            host.ShowMessage(ReadDoneText(job));
     }
 }
 

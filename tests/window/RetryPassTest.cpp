@@ -298,3 +298,28 @@ TEST_F(RetryPass, ACountOfOneHasItsNounInTheSingular)
         EXPECT_EQ(suffix, c.suffix) << c.value;
     }
 }
+
+// Stop Job while the first pass's last sector is on its way: the retry passes asked for never
+// start, so the read stopped; it did not finish.
+TEST_F(RetryPass, StopAtAPasssLastSectorIsAStop)
+{
+    // The last sector's failed read is answered late, so that the stop lands while it is read.
+    SimDrive drive(DriveArgs({"--weak-sector", "0,0,3", "--weak-delay-ms", "1500"}));
+    auto window = MakeWindow(drive.portPath());
+    TModalAnswerer answerer;
+    SetRetries(*window, 2);
+    ASSERT_TRUE(Connect(*window, drive.portPath()));
+    FillRange(*window, {"0", "0", "0", "0", "3"});
+    StartJob(*window, 0);
+    ASSERT_TRUE(WaitUntil([&] { return LogText(*window).contains("Read track:00000 head:0 sector:003."); }, 30000))
+        << LogText(*window).toStdString();
+    window->StopJob1->trigger();
+    ASSERT_TRUE(WaitUntil([&] { return !answerer.boxes.empty(); }, 30000)) << LogText(*window).toStdString();
+    Pump(100);
+    ASSERT_EQ(answerer.boxes.size(), 1u);
+    EXPECT_EQ(answerer.boxes[0].text, "Read stopped");
+    EXPECT_EQ(answerer.boxes[0].detail, "Stopped: 4 sectors, 3 good, 1 bad, 0 untried");
+    const QString log = LogText(*window);
+    EXPECT_FALSE(log.contains("Retry pass 2")) << log.toStdString();
+    EXPECT_TRUE(log.contains("\nRead stopped: ")) << log.toStdString();
+}
