@@ -33,9 +33,9 @@ std::string ProgressText(const TJobView &job, std::int64_t elapsedMs)
         return words.Progress;
     const std::int64_t done = Done(job);
     std::string text = words.Progress;
-    if (elapsedMs > 0 && done > 0) {
+    if (words.PassMs > 0 && done > 0) {
         char rate[32];
-        std::snprintf(rate, sizeof rate, ", %.1f sectors/s", static_cast<double>(done) * 1000.0 / static_cast<double>(elapsedMs));
+        std::snprintf(rate, sizeof rate, ", %.1f sectors/s", static_cast<double>(done) * 1000.0 / static_cast<double>(words.PassMs));
         text += rate;
     }
     if (!words.Counts.empty())

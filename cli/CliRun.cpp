@@ -112,17 +112,15 @@ void TCliRun::Drain()
         PrintLog(segment.Log);
         if (segment.Box == TLogSegment::TBox::Message) {
             FlushLog();
-            if (!outputClosed_) {
-                progress_.Hide(stdout);
-                std::fprintf(stdout, "%s\n", segment.BoxText.toUtf8().constData());
-                std::fflush(stdout);
-                progress_.Show();
-            }
+            PrintSummary(segment.BoxText);
+            PrintSummary(segment.BoxDetail);
         } else if (segment.Box == TLogSegment::TBox::Error) {
             FlushLog();
             if (outcome_.Error.empty())
                 outcome_.Error = WithFullStop(segment.BoxText).toStdString();
             PrintError(segment.BoxText);
+            // A failed job's sectors are counted on standard output, as a finished one's are.
+            PrintSummary(segment.BoxDetail);
         }
         // A box ends the job: what the drive says after it is the console's, not the job's.
         jobOver_ = segment.Box != TLogSegment::TBox::None && !engine_.JobRunning();
@@ -225,7 +223,7 @@ void TCliRun::Tick()
             outcome_.Error = WithFullStop(why).toStdString();
         PrintError(why);
         try {
-            engine_.StopNow();
+            engine_.StopNow(true, true);
         } catch (const std::exception &error) {
             PrintError(QString::fromUtf8(error.what()));
         }
@@ -247,6 +245,7 @@ void TCliRun::Finish()
         // The range as its maps hold it now, a resumed job's earlier sectors too.
         try {
             const TTrackSurvey survey = SurveyTrackFiles(setup_->Plan);
+            outcome_.Good = survey.Good;
             outcome_.Bad = survey.Bad;
             // A track the job never reached has no file, and all its sectors are untried.
             outcome_.Untried = std::int64_t{setup_->Plan.SectorsLeft} - survey.Good - survey.Bad;
@@ -277,7 +276,7 @@ void TCliRun::Fail(const std::string &message)
     if (running) {
         // The job ends where it stands, its files final.
         try {
-            engine_.StopNow();
+            engine_.StopNow(true, true);
         } catch (const std::exception &) {
         }
         return Drain();
@@ -292,6 +291,16 @@ void TCliRun::PrintError(const QString &text)
     progress_.Hide(stderr);
     std::fprintf(stderr, "%s\n", WithFullStop(text).toUtf8().constData());
     std::fflush(stderr);
+    progress_.Show();
+}
+
+void TCliRun::PrintSummary(const QString &line)
+{
+    if (outputClosed_ || line.isEmpty())
+        return;
+    progress_.Hide(stdout);
+    std::fprintf(stdout, "%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
     progress_.Show();
 }
 

@@ -24,7 +24,7 @@ struct TCliOutcome {
     int ExitStatus = 2;
     TJobView Job;                  // as it ended
     std::int64_t Planned = 0;      // the sectors armed, or the script's lines
-    std::int64_t Bad = 0, Untried = 0; // a read: the range's maps at the end
+    std::int64_t Good = 0, Bad = 0, Untried = 0; // a read: the range's maps at the end
     double Seconds = 0;
     bool Interrupted = false;
     std::string Error; // the error shown, if any
@@ -52,6 +52,8 @@ private:
     void Fail(const std::string &message);
     // An error box's text, for standard error.
     void PrintError(const QString &text);
+    // A line of the box that ends a job, for standard output; none when empty.
+    void PrintSummary(const QString &line);
     // Log text for standard output, a whole line at a time.
     void PrintLog(const QString &text);
     void FlushLog();

@@ -5,6 +5,7 @@
 #include "link/LinkMessages.h"
 #include "link/SerialLink.h"
 #include "transfer/CommandScript.h"
+#include "transfer/Counted.h"
 #include "transfer/Dispatcher.h"
 #include "transfer/DriveCommands.h"
 #include "transfer/JobProgress.h"
@@ -42,7 +43,10 @@ public:
     std::string BytesText() override { return e.bytesText_; }
     void ShowMessage(const std::string &text) override
     {
-        e.log_.PushBox(TLogSegment::TBox::Message, QString::fromStdString(text));
+        if (e.inStep_)
+            e.endVerdict_ = text;
+        else
+            e.log_.PushBox(TLogSegment::TBox::Message, QString::fromStdString(text));
     }
     void SectorStatus(std::int32_t track, std::int32_t sector, char status) override
     {
@@ -130,10 +134,14 @@ TJobView TJobEngine::View() const
     view.SectorsVerified = job_.SectorsVerified;
     view.ScriptAt = static_cast<std::int32_t>(job_.ScriptNext);
     view.ScriptCount = static_cast<std::int32_t>(job_.ScriptLines.size());
+    // A read's pass as it stands, also once the read has ended: its last figures are that pass's.
+    const auto now = std::chrono::steady_clock::now();
+    view.RetryPass = job_.RetryPass;
+    view.RetryPasses = job_.RetryPasses;
+    view.Phase = static_cast<std::uint8_t>(job_.Phase);
+    view.MsInPass = std::chrono::duration_cast<std::chrono::milliseconds>(now - job_.PassStarted).count();
     if (job_.JobMode == JobModes::kRead)
-        view.MsSinceGood = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now()
-                                                                                 - job_.LastGood)
-                               .count();
+        view.MsSinceGood = std::chrono::duration_cast<std::chrono::milliseconds>(now - job_.LastGood).count();
     return view;
 }
 
@@ -160,6 +168,7 @@ void TJobEngine::Arm(const std::function<void(TJobState &)> &start, std::string 
     const std::lock_guard<std::mutex> guard(lock_);
     if (start)
         start(job_);
+    job_.PassStarted = std::chrono::steady_clock::now();
     if (job_.JobMode == JobModes::kRead)
         sectorFeed_.ReadJobArmed();
     bytesText_ = std::move(bytesText);
@@ -191,8 +200,8 @@ void TJobEngine::ArmScript(std::vector<TScriptLine> lines, const std::string &fi
     Armed();
     replyText_.clear();
     if (!fileName.empty())
-        log_.LogLine("Script " + fileName + ": " + std::to_string(job_.ScriptLines.size()) + " lines; " + stopHint_
-                + " ends it");
+        log_.LogLine("Script " + fileName + ": " + Counted(static_cast<std::int64_t>(job_.ScriptLines.size()), "line") + "; "
+                     + stopHint_ + " ends it");
     try {
         job_.Answer.Check();
         job_.Answer.Expect(job_.ScriptLines.front().Text, true);
@@ -223,21 +232,19 @@ void TJobEngine::Stop()
     if (job_.JobMode == JobModes::kIdle)
         return;
     // Nothing is in flight while the job waits for the line or wakes the drive again.
-    if (silenceLogged_ || !link_.PortConnected() || pause_.Paused() || pause_.Waking()) {
-        StopJobNow(job_, *host_);
-        return;
-    }
+    if (silenceLogged_ || !link_.PortConnected() || pause_.Paused() || pause_.Waking())
+        return EndJobNow(true, false);
     // The line saying so waits for the end of the sector's progress line it would split.
     log_.SetDeferLines(job_.JobMode == JobModes::kRead || job_.JobMode == JobModes::kWrite);
     RequestStop(job_, *host_);
     log_.SetDeferLines(false);
 }
 
-void TJobEngine::StopNow()
+void TJobEngine::StopNow(bool endBox, bool failed)
 {
     const std::lock_guard<std::mutex> guard(lock_);
     if (job_.JobMode != JobModes::kIdle)
-        StopJobNow(job_, *host_);
+        EndJobNow(endBox, failed);
 }
 
 void TJobEngine::Tick(int silenceMs, int noGoodMs)
@@ -422,14 +429,58 @@ void TJobEngine::Prompt()
     if (job_.OutOfStep)
         return StepBackNow("Back in step", job_.Answer.Foreign(), false);
     const std::int32_t mode = job_.JobMode;
+    inStep_ = true;
+    endVerdict_.reset();
     try {
         ::Raspred(job_, replyText_, *host_);
     } catch (const std::exception &error) {
+        inStep_ = false;
         const QString message = QString::fromStdString(error.what());
-        if (mode != JobModes::kIdle && job_.JobMode == JobModes::kIdle)
+        if (mode != JobModes::kIdle && job_.JobMode == JobModes::kIdle) {
             log_.LogLine(WithFullStop(message).toStdString());
+            return JobEnded(mode, TJobEnd::Failed, error.what());
+        }
         log_.PushBox(TLogSegment::TBox::Error, message);
+        return;
     }
+    inStep_ = false;
+    if (mode != JobModes::kIdle && job_.JobMode == JobModes::kIdle)
+        JobEnded(mode, endVerdict_ ? TJobEnd::Finished : TJobEnd::Stopped, endVerdict_.value_or(StoppedText(mode)));
+    else if (endVerdict_)
+        log_.PushBox(TLogSegment::TBox::Message, QString::fromStdString(*endVerdict_));
+}
+
+void TJobEngine::JobEnded(std::int32_t mode, TJobEnd end, const std::string &text)
+{
+    const QString shown = QString::fromStdString(text);
+    if (mode != JobModes::kRead && mode != JobModes::kWrite) {
+        if (end == TJobEnd::Failed)
+            log_.PushBox(TLogSegment::TBox::Error, shown);
+        return;
+    }
+    log_.PushJobEnd(end == TJobEnd::Failed ? TLogSegment::TBox::Error : TLogSegment::TBox::Message,
+                    QString::fromStdString(JobTitle(mode)), shown,
+                    QString::fromStdString(JobCountsText(job_, mode, end)));
+}
+
+void TJobEngine::EndJobNow(bool endBox, bool failed)
+{
+    const std::int32_t mode = job_.JobMode;
+    try {
+        StopJobNow(job_, *host_);
+    } catch (const std::exception &error) {
+        log_.LogLine(WithFullStop(QString::fromUtf8(error.what())).toStdString());
+        return JobEnded(mode, TJobEnd::Failed, error.what());
+    }
+    if (!endBox || (mode != JobModes::kRead && mode != JobModes::kWrite))
+        return;
+    // A failure the caller has shown already: the box only says so and counts.
+    if (failed)
+        log_.PushJobEnd(TLogSegment::TBox::Message, QString::fromStdString(JobTitle(mode)),
+                        QString::fromStdString(JobTitle(mode) + " failed"),
+                        QString::fromStdString(JobCountsText(job_, mode, TJobEnd::Failed)));
+    else
+        JobEnded(mode, TJobEnd::Stopped, StoppedText(mode));
 }
 
 // A prompt before the echo of the item sent last: see transfer/Dispatcher.h. A script, and a
@@ -447,6 +498,7 @@ void TJobEngine::Stray()
 
 void TJobEngine::StepBackNow(const std::string &why, const std::string &drivesLine, bool heardWrong)
 {
+    const std::int32_t mode = job_.JobMode;
     const TStepBack back = StepBack(job_, replyText_, why, drivesLine, heardWrong);
     switch (back.What) {
     case TStepBack::TWhat::Again:
@@ -460,7 +512,7 @@ void TJobEngine::StepBackNow(const std::string &why, const std::string &drivesLi
         break;
     case TStepBack::TWhat::Stop:
         log_.LogLine(WithFullStop(QString::fromStdString(back.Text)).toStdString());
-        log_.PushBox(TLogSegment::TBox::Error, QString::fromStdString(back.Text));
+        JobEnded(mode, TJobEnd::Failed, back.Text);
         break;
     }
 }

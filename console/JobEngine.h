@@ -15,6 +15,7 @@
 #include "console/ReceiveRules.h"
 #include "console/SectorFeed.h"
 #include "console/SessionLog.h"
+#include "transfer/JobEndText.h"
 #include "transfer/JobHost.h"
 #include "transfer/JobState.h"
 
@@ -24,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,11 @@ struct TJobView {
     // The latest script: the line the drive is answering, or was when it ended, of how many.
     std::int32_t ScriptAt = 0, ScriptCount = 0;
     std::int32_t SectorsWritten = 0, SectorsSame = 0, SectorsVerified = 0;
+    // A read's pass under way: its retry pass (0 the first pass) of how many, its phase
+    // (TJobState::TReadPhase), and how long ago it began.
+    std::int32_t RetryPass = 0, RetryPasses = 0;
+    std::uint8_t Phase = 0;
+    std::int64_t MsInPass = -1;
 };
 
 class TJobEngine : public TPortReceiver {
@@ -87,8 +94,9 @@ public:
     // Stop Job: a drive that answers finishes what it is on; a silent one, or a closed port,
     // ends the job at once.
     void Stop();
-    // Ends the job where it stands, files final (closing the window).
-    void StopNow();
+    // Ends the job where it stands, files final (closing the window). The box that says how a
+    // read or write ended says it stopped, or failed, or is left out (endBox false).
+    void StopNow(bool endBox = true, bool failed = false);
     // Names a drive that has not answered a job for silenceMs, once per silence, and a read
     // without a good sector for each further noGoodMs.
     void Tick(int silenceMs, int noGoodMs = 60000);
@@ -144,6 +152,12 @@ private:
     void Prompt();
     void Stray();
     void StepBackNow(const std::string &why, const std::string &drivesLine, bool heardWrong);
+    // A read or write of kind mode has ended: the box saying how (text its first line), with its
+    // sectors counted. Any other job's failure has a plain error box, its other endings none.
+    void JobEnded(std::int32_t mode, TJobEnd end, const std::string &text);
+    // Ends the job at once (Stop of a silent drive, StopNow); a failure to make the files final
+    // is the way it ended, and failed says the caller has shown why it ends.
+    void EndJobNow(bool endBox, bool failed);
     void Wake();
     void Armed();
     void ClearLogLocked();
@@ -160,6 +174,9 @@ private:
     bool crlf_ = true;
     std::string stopHint_ = "Tools > Stop Job (Ctrl+.)";
     std::string bytesText_ = "512";
+    // While a job step runs, a box it shows is the end of its job, held until the step is over.
+    bool inStep_ = false;
+    std::optional<std::string> endVerdict_;
     bool itemSent_ = false;     // the running job has sent an item
     bool refusalLogged_ = false; // the log has said a typed line was not sent
     std::chrono::steady_clock::time_point lastPrompt_;

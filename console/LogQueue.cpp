@@ -102,6 +102,15 @@ void TLogQueue::PushBox(TLogSegment::TBox box, const QString &text, bool session
     Notify();
 }
 
+void TLogQueue::PushJobEnd(TLogSegment::TBox box, const QString &title, const QString &text, const QString &detail)
+{
+    PushBox(box, text);
+    TLogSegment &segment = output_.back();
+    segment.JobEnd = true;
+    segment.BoxTitle = title;
+    segment.BoxDetail = detail;
+}
+
 void TLogQueue::Clear()
 {
     for (TLogSegment &segment : output_)

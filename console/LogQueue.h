@@ -24,6 +24,10 @@ struct TLogSegment {
     TBox Box = TBox::None;
     QString BoxText;
     bool SessionLogStopped = false; // the box says the session log could not be written
+    // The box at the end of a read or write job: titled after the job, its text how the job
+    // ended, its detail the job's sectors by what became of them.
+    bool JobEnd = false;
+    QString BoxTitle, BoxDetail;
 };
 
 class TLogQueue {
@@ -45,6 +49,7 @@ public:
     void LogLine(const std::string &text);
     void ShowPosition(const std::string &track, const std::string &sector);
     void PushBox(TLogSegment::TBox box, const QString &text, bool sessionLogStopped = false);
+    void PushJobEnd(TLogSegment::TBox box, const QString &title, const QString &text, const QString &detail);
     // Empties the log text still queued; positions and boxes stay.
     void Clear();
 

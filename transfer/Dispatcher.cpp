@@ -1,6 +1,7 @@
 #include "transfer/Dispatcher.h"
 
 #include "transfer/CommandScript.h"
+#include "transfer/Counted.h"
 #include "transfer/HexCodec.h"
 #include "transfer/JobProgress.h"
 #include "transfer/ReadSequence.h"
@@ -89,7 +90,7 @@ void Raspred(TJobState &job, std::string &replyText, TJobHost &host)
             job.JobMode = JobModes::kIdle;
             throw std::runtime_error("The drive answered \"" + refusal + "\"; the write job stopped at "
                                      + SectorPosition(job.ItemTrack, job.HeadNo, job.ItemSector) + ", "
-                                     + std::to_string(job.SectorsWritten) + " sectors written before it");
+                                     + Counted(job.SectorsWritten, "sector") + " written before it");
         }
         if (mode == JobModes::kRead && job.SectorError.empty())
             job.SectorError = refusal;
@@ -137,12 +138,12 @@ void StopJobNow(TJobState &job, TJobHost &host)
     job.JobMode = JobModes::kIdle;
     if (mode == JobModes::kRead) {
         const std::string failure = CloseTrackOutput(job);
-        host.AppendLogLine("Read stopped: " + std::to_string(job.SectorsStored) + " sectors stored");
+        host.AppendLogLine("Read stopped: " + Counted(job.SectorsStored, "sector") + " stored");
         if (!failure.empty())
             throw std::runtime_error(ReadJobFailure(job, failure));
     } else if (mode == JobModes::kWrite) {
-        host.AppendLogLine("Write stopped: " + std::to_string(job.SectorsWritten)
-                           + " sectors written; the drive had not answered at "
+        host.AppendLogLine("Write stopped: " + Counted(job.SectorsWritten, "sector")
+                           + " written; the drive had not answered at "
                            + SectorPosition(job.ItemTrack, job.HeadNo, job.ItemSector));
     }
 }
@@ -250,7 +251,7 @@ TStepBack StepBack(TJobState &job, std::string &replyText, const std::string &wh
         job.JobMode = JobModes::kIdle;
         return {TStepBack::TWhat::Stop, why + ", the third time in a row the drive heard the data for " + where
                                              + " wrong; the write job stopped with nothing written to that sector, "
-                                             + std::to_string(job.SectorsWritten) + " sectors written before it"};
+                                             + Counted(job.SectorsWritten, "sector") + " written before it"};
     }
     return {TStepBack::TWhat::Pause, "Paused: the drive's answers at " + where + " were out of step "
                                          + std::to_string(kStepBacksAllowed) + " times in a row; it last sent "

@@ -1,6 +1,7 @@
 #include "transfer/JobProgress.h"
 
 #include "transfer/HexCodec.h"
+#include "transfer/JobState.h"
 
 #include <algorithm>
 
@@ -48,14 +49,16 @@ std::string NoGoodSectorText(std::int64_t ms)
     return "no good sector for " + (seconds < 60 ? std::to_string(seconds) + " s" : std::to_string(seconds / 60) + " min");
 }
 
-std::string JobProgressText(bool write, std::int64_t done, std::int64_t planned, std::int64_t elapsedMs)
+std::string JobProgressText(bool write, std::int64_t done, std::int64_t planned, std::int64_t elapsedMs,
+                            const std::string &pass)
 {
     planned = std::max<std::int64_t>(planned, 1);
     done = std::clamp<std::int64_t>(done, 0, planned);
-    std::string text = std::string(write ? "Write " : "Read ") + GroupedNumber(done) + " of " + GroupedNumber(planned)
-                       + " sectors";
-    // What the track files will take, so that a range typed too large shows from the start.
-    if (!write)
+    std::string text = write ? "Write " : pass.empty() ? "Read " : "Read, " + pass + ": ";
+    text += GroupedNumber(done) + " of " + GroupedNumber(planned) + (planned == 1 ? " sector" : " sectors");
+    // What the track files will take, so that a range typed too large shows from the start; a
+    // later pass reads into files already that size.
+    if (!write && pass.empty())
         text += " (" + GroupedNumber(planned * 512) + " bytes)";
     text += ", " + std::to_string(done * 100 / planned) + " %";
     if (done > 0 && done < planned)
@@ -66,4 +69,16 @@ std::string JobProgressText(bool write, std::int64_t done, std::int64_t planned,
 std::string SectorPosition(std::int32_t track, std::int32_t head, std::int32_t sector)
 {
     return "track " + HexText(track, 5) + " head " + HexText(head, 1) + " sector " + HexText(sector, 3);
+}
+
+std::string ReadPassName(std::uint8_t phase, std::int32_t retryPass, std::int32_t retryPasses)
+{
+    using TPhase = TJobState::TReadPhase;
+    if (retryPass > 0)
+        return "retry pass " + std::to_string(retryPass) + " of " + std::to_string(retryPasses);
+    if (phase == static_cast<std::uint8_t>(TPhase::Trim))
+        return "trimming";
+    if (phase == static_cast<std::uint8_t>(TPhase::Scrape))
+        return "scraping";
+    return {};
 }

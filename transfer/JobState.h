@@ -85,6 +85,9 @@ struct TJobState {
     // Read: when the job started or last stored a good sector, and when the current sector's
     // seek went out.
     std::chrono::steady_clock::time_point LastGood, SectorSeekSent;
+    // Read: when the pass under way began (a phase, a retry pass), whose own pace the time left
+    // carries forward; the first pass's is the job's start.
+    std::chrono::steady_clock::time_point PassStarted;
     // Read: every sector of the range as the job knows it, for a picture of the range; its span
     // is the range whose maps the later passes look at again.
     TRangeMap Sectors;

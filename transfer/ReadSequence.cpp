@@ -1,5 +1,6 @@
 #include "transfer/ReadSequence.h"
 
+#include "transfer/Counted.h"
 #include "transfer/DriveCommands.h"
 #include "transfer/HexCodec.h"
 #include "transfer/JobSetup.h"
@@ -65,8 +66,9 @@ bool StartRetryPass(TJobState &job, TJobHost &host)
     job.SectorsLeft = static_cast<std::int32_t>(job.RetrySectors.size());
     job.SectorsPlanned = job.SectorsLeft;
     job.BadSectors = 0;
+    job.PassStarted = std::chrono::steady_clock::now();
     host.AppendLogLine("Retry pass " + std::to_string(job.RetryPass) + " of " + std::to_string(job.RetryPasses) + ": "
-                       + std::to_string(job.SectorsLeft) + " bad sectors");
+                       + Counted(job.SectorsLeft, "bad sector"));
     job.CurTrack = job.RetrySectors.front().first;
     job.CurSector = job.RetrySectors.front().second;
     OpenRetryTrack(job);
@@ -258,9 +260,10 @@ bool StartTrimPhase(TJobState &job, TJobHost &host)
     job.SectorsLeft = static_cast<std::int32_t>(untried);
     job.SectorsPlanned = job.SectorsLeft;
     job.BadSectors = 0;
+    job.PassStarted = std::chrono::steady_clock::now();
     const std::size_t runs = job.TrimRuns.size();
-    host.AppendLogLine("Trimming: " + std::to_string(runs) + (runs == 1 ? " stretch, " : " stretches, ")
-                       + std::to_string(untried) + " sectors untried");
+    host.AppendLogLine("Trimming: " + Counted(static_cast<std::int64_t>(runs), "stretch", "stretches") + ", "
+                       + Counted(untried, "sector") + " untried");
     SeekInTrim(job, true, host);
     job.JobStep = ReadSteps::kSeek;
     return true;
@@ -288,7 +291,8 @@ bool StartScrapePhase(TJobState &job, TJobHost &host)
     job.SectorsLeft = static_cast<std::int32_t>(job.RetrySectors.size());
     job.SectorsPlanned = job.SectorsLeft;
     job.BadSectors = 0;
-    host.AppendLogLine("Scraping: " + std::to_string(job.SectorsLeft) + (job.SectorsLeft == 1 ? " sector" : " sectors"));
+    job.PassStarted = std::chrono::steady_clock::now();
+    host.AppendLogLine("Scraping: " + Counted(job.SectorsLeft, "sector"));
     job.CurTrack = job.RetrySectors.front().first;
     job.CurSector = job.RetrySectors.front().second;
     OpenRetryTrack(job);
@@ -381,13 +385,25 @@ std::string ReadDoneText(const TJobState &job)
     const std::int64_t untried = Phased(job) ? job.Sectors.Untried() : 0;
     if (bad == 0 && untried == 0)
         return "Good read";
-    std::string text = "Read done: " + std::to_string(bad) + " bad sectors";
+    std::string text = "Read done: " + Counted(bad, "bad sector");
     if (untried > 0)
         text += ", " + std::to_string(untried) + " left untried";
     return text;
 }
 
-// The files are final before the box says how the job went.
+// A stop at a pass's last sector keeps the passes after it from starting: whether one had
+// sectors to read.
+bool PassesLeft(const TJobState &job)
+{
+    const bool retriesLeft = job.RetryPass < job.RetryPasses;
+    if (!Phased(job))
+        return retriesLeft && job.BadSectors > 0;
+    return job.Sectors.Untried() > 0 || job.Sectors.Count(TSectorMap::kNonTrimmed) > 0
+           || job.Sectors.Count(TSectorMap::kNonScraped) > 0 || (retriesLeft && job.Sectors.Bad() > 0);
+}
+
+// The files are final before the box says how the job went. A job stopped where a pass ended,
+// with more to read, stopped; it did not finish.
 void Epilogue(TJobState &job, TJobHost &host)
 {
     // The sector field shows the sector whose read command went out last.
@@ -398,7 +414,10 @@ void Epilogue(TJobState &job, TJobHost &host)
         job.JobMode = JobModes::kIdle;
         if (const std::string failure = CloseTrackOutput(job); !failure.empty())
             throw std::runtime_error(failure);
-        host.ShowMessage(ReadDoneText(job));
+        if (job.StopRequested && PassesLeft(job))
+            host.AppendLogLine("Read stopped: " + Counted(job.SectorsStored, "sector") + " stored");
+        else
+            host.ShowMessage(ReadDoneText(job));
     }
 }
 
@@ -422,10 +441,14 @@ void NoteSectorTime(const TJobState &job, std::int32_t sector, const std::string
                         + HexText(sector, 3) + ": " + ms + ", " + verdict.substr(0, verdict.find('\r')));
 }
 
+// The seek after a pass's last sector reads nothing: it only brings the prompt that runs what
+// comes next, so it has no progress line, which the drive's echo would otherwise run on into
+// once the job has ended.
 void LogSeek(TJobState &job, TJobHost &host)
 {
-    host.AppendLog("Read track:" + HexText(job.CurTrack, 5) + " head:" + HexText(job.HeadNo, 1)
-                   + " sector:" + HexText(job.CurSector, 3));
+    if (job.SectorsLeft != 0)
+        host.AppendLog("Read track:" + HexText(job.CurTrack, 5) + " head:" + HexText(job.HeadNo, 1)
+                       + " sector:" + HexText(job.CurSector, 3));
     Epilogue(job, host);
 }
 
@@ -435,7 +458,7 @@ void StopRead(TJobState &job, TJobHost &host)
     job.JobMode = JobModes::kIdle;
     if (const std::string failure = CloseTrackOutput(job); !failure.empty())
         throw std::runtime_error(failure);
-    host.AppendLogLine("Read stopped: " + std::to_string(job.SectorsStored) + " sectors stored");
+    host.AppendLogLine("Read stopped: " + Counted(job.SectorsStored, "sector") + " stored");
 }
 
 // A dump whose layout does not hold (ReadDump) is a bad sector, and so is one the drive

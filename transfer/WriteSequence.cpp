@@ -1,5 +1,6 @@
 #include "transfer/WriteSequence.h"
 
+#include "transfer/Counted.h"
 #include "transfer/DriveCommands.h"
 #include "transfer/HexCodec.h"
 #include "transfer/JobProgress.h"
@@ -73,9 +74,9 @@ void EndWrite(TJobState &job, TJobHost &host)
 {
     job.JobMode = JobModes::kIdle;
     if (job.VerifyWrites)
-        host.AppendLogLine(std::to_string(job.SectorsVerified) + " sectors verified");
+        host.AppendLogLine(Counted(job.SectorsVerified, "sector") + " verified");
     else if (job.SkipSame)
-        host.AppendLogLine(std::to_string(job.SectorsSame) + " sectors already held the source bytes");
+        host.AppendLogLine(Counted(job.SectorsSame, "sector") + " already held the source bytes");
     host.ShowMessage("Good write");
 }
 
@@ -156,8 +157,8 @@ void WriteStep(TJobState &job, std::string &replyText, TJobHost &host)
         // A stop comes at a sector boundary, never inside the data stream.
         if (job.StopRequested) {
             job.JobMode = JobModes::kIdle;
-            host.AppendLogLine("Write stopped: " + std::to_string(job.SectorsWritten)
-                               + " sectors written; the next was track " + HexText(job.CurTrack, 5) + " head "
+            host.AppendLogLine("Write stopped: " + Counted(job.SectorsWritten, "sector")
+                               + " written; the next was track " + HexText(job.CurTrack, 5) + " head "
                                + HexText(job.HeadNo, 1) + " sector " + HexText(job.CurSector, 3));
             break;
         }

@@ -350,6 +350,9 @@ void TMainForm::ShowSegment(const TLogSegment &segment)
     }
     if (segment.Box == TLogSegment::TBox::None)
         return;
+    // A job stopped for a restart: the new job's log names how it ended.
+    if (segment.JobEnd && segment.Box == TLogSegment::TBox::Message && restart_)
+        return;
     if (segment.Box == TLogSegment::TBox::Error)
         restart_.reset(); // the user sees why the job ended before anything new starts
     ShowJobState();
@@ -357,7 +360,9 @@ void TMainForm::ShowSegment(const TLogSegment &segment)
         SessionLog1->setChecked(engine_->SessionLogActive());
     boxOpen_ = true;
     const auto reopen = qScopeGuard([this] { boxOpen_ = false; });
-    if (segment.Box == TLogSegment::TBox::Error) {
+    if (segment.JobEnd) {
+        ShowJobEndBox(segment);
+    } else if (segment.Box == TLogSegment::TBox::Error) {
         ShowErrorBox(segment.BoxText);
     } else {
         QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), segment.BoxText, QMessageBox::Ok);
@@ -502,8 +507,8 @@ bool TMainForm::PrepareReadStart(const TJobPlan &plan, std::function<void(TJobSt
     QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(),
                     QString::fromStdString(survey.Question()), QMessageBox::NoButton);
     box.setTextFormat(Qt::PlainText);
-    QPushButton *resume = survey.CanResume() ? box.addButton(QStringLiteral("Resume"), QMessageBox::AcceptRole) : nullptr;
-    QPushButton *overwrite = box.addButton(QStringLiteral("Overwrite"), QMessageBox::DestructiveRole);
+    QPushButton *resume = survey.CanResume() ? box.addButton(QStringLiteral("&Resume"), QMessageBox::AcceptRole) : nullptr;
+    QPushButton *overwrite = box.addButton(QStringLiteral("&Overwrite"), QMessageBox::DestructiveRole);
     QPushButton *cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     box.setDefaultButton(resume ? resume : cancel);
     box.setEscapeButton(cancel);

@@ -190,6 +190,7 @@ private:
     std::optional<TStartRequest> restart_;
     // Starts the waiting restart once the running job has stopped and no box is open.
     void RestartOnceStopped();
+    void ShowJobEndBox(const TLogSegment &segment);
     // The set-up the engine is to arm; false when the user cancels over the range's existing
     // track files.
     bool PrepareReadStart(const TJobPlan &plan, std::function<void(TJobState &)> &start);

@@ -7,8 +7,10 @@
 #include "window/SettingsKeys.h"
 #include "window/StoredOptions.h"
 #include "console/JobWords.h"
+#include "link/LinkMessages.h"
 #include "link/SerialLink.h"
 #include "transfer/JobSteps.h"
+#include "transfer/VisibleText.h"
 #include "transfer/WriteQuestion.h"
 
 #include <QAction>
@@ -107,6 +109,19 @@ void TMainForm::ShowJobState()
     StopJob1->setEnabled(job.JobMode != JobModes::kIdle);
 }
 
+// Titled after the job, the first line how it ended, the sectors counted below it.
+void TMainForm::ShowJobEndBox(const TLogSegment &segment)
+{
+    const bool failed = segment.Box == TLogSegment::TBox::Error;
+    // A control character from outside (a path, a drive's line) is spelled out, as in any error box.
+    const QString text = failed ? WithFullStop(QString::fromStdString(VisibleText(segment.BoxText.toStdString())))
+                                : segment.BoxText;
+    QMessageBox box(failed ? QMessageBox::Critical : QMessageBox::NoIcon, segment.BoxTitle, text, QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(segment.BoxDetail);
+    box.exec();
+}
+
 // Closing the window ends the program; during a job that is asked first.
 void TMainForm::closeEvent(QCloseEvent *event)
 {
@@ -116,7 +131,7 @@ void TMainForm::closeEvent(QCloseEvent *event)
             return;
         }
         restart_.reset();
-        RunHandler([this] { engine_->StopNow(); });
+        RunHandler([this] { engine_->StopNow(false); }); // no box about the job as the window closes
         ShowQueuedNow();
     }
     QMainWindow::closeEvent(event);

@@ -32,6 +32,18 @@ void TMainForm::BuildReadOptionsTools()
     Bind(ReadOptions1, &QAction::triggered, &TMainForm::ReadOptions1Click);
 }
 
+namespace {
+
+// The suffix's noun agrees with the count shown, as the user changes it.
+void SuffixAgrees(QSpinBox *box, const QString &one, const QString &many)
+{
+    const auto agree = [=](int value) { box->setSuffix(value == 1 ? one : many); };
+    agree(box->value());
+    QObject::connect(box, &QSpinBox::valueChanged, box, agree);
+}
+
+} // namespace
+
 void TMainForm::ReadOptions1Click()
 {
     QDialog dialog(this);
@@ -41,13 +53,13 @@ void TMainForm::ReadOptions1Click()
     retries->setObjectName(QStringLiteral("RetryCount"));
     retries->setRange(0, kMaxRetries);
     retries->setValue(readRetries_);
-    retries->setSuffix(QStringLiteral(" times"));
+    SuffixAgrees(retries, QStringLiteral(" time"), QStringLiteral(" times"));
     auto *skip = new QSpinBox(&dialog);
     skip->setObjectName(QStringLiteral("SkipAfter"));
     skip->setRange(0, kMaxSkipAfter);
     skip->setSpecialValueText(QStringLiteral("off"));
     skip->setValue(readSkipAfter_);
-    skip->setSuffix(QStringLiteral(" bad sectors in a row"));
+    SuffixAgrees(skip, QStringLiteral(" bad sector in a row"), QStringLiteral(" bad sectors in a row"));
     QDialogButtonBox *buttons = OkCancel(dialog);
     auto *form = new QFormLayout(&dialog);
     form->addRow(QStringLiteral("Retry bad sectors"), retries);

@@ -122,9 +122,10 @@ TEST_F(AnswerFaults, AWriteNeverWritesAByteTheDriveHeardWrong)
         const TCliResult cli = RunCli(QStringList{write.first(), "--port", drive.portPath()} + write.mid(1), work_.path());
         EXPECT_EQ(cli.exitCode, 2);
         EXPECT_TRUE(cli.err.contains("the third time in a row the drive heard the data for track 00001 head 0 sector 001 "
-                                     "wrong; the write job stopped with nothing written to that sector, 1 sectors "
+                                     "wrong; the write job stopped with nothing written to that sector, 1 sector "
                                      "written before it"))
             << cli.err.toStdString();
+        EXPECT_TRUE(cli.out.endsWith("\nFailed: 16 sectors, 1 written, 1 failed, 14 untried\n")) << cli.out.toStdString();
         QByteArray expected = image_;
         expected.replace(kSectors * 512, 512, data.left(512));
         EXPECT_EQ(ReadFile(imagePath_), expected);

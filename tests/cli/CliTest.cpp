@@ -166,7 +166,10 @@ TEST_F(Cli, ReadEqualsTheWindowsRead)
             ExpectMapAccepted(QDir(cliFolder).filePath(name));
     // The window's log goes on with what the drive answers after the job; the job's own part is the same.
     const QString log = PrintedLog(cli.out, "Good read");
-    EXPECT_TRUE(log.endsWith("Read track:00003 head:1 sector:008\n")) << log.toStdString();
+    EXPECT_TRUE(log.endsWith("Read track:00003 head:1 sector:007..Ok\n")) << log.toStdString();
+    // The window's end box, its counts below it.
+    EXPECT_TRUE(cli.out.contains("\nGood read\n" + window.boxes[0].detail.toUtf8() + "\n")) << cli.out.toStdString();
+    EXPECT_TRUE(window.boxes[0].detail.startsWith("Finished: ")) << window.boxes[0].detail.toStdString();
     EXPECT_TRUE(window.log.startsWith(log.chopped(1))) << log.toStdString() << "\n---\n" << window.log.toStdString();
 
     const QJsonObject summary = Summary(cli.out);
@@ -175,6 +178,8 @@ TEST_F(Cli, ReadEqualsTheWindowsRead)
     EXPECT_EQ(summary["sectors_stored"].toInt(), 19);
     EXPECT_EQ(summary["sectors_bad"].toInt(), 0);
     EXPECT_EQ(summary["sectors_untried"].toInt(), 0);
+    EXPECT_EQ(summary["sectors_good"].toInt(), 19);
+    EXPECT_EQ(summary["ended"].toString(), "finished");
     EXPECT_EQ(summary["exit_status"].toInt(), 0);
     EXPECT_FALSE(summary["stopped"].toBool());
     EXPECT_TRUE(summary["error"].isNull());
@@ -276,6 +281,7 @@ TEST_F(Cli, RefusedFieldsAndPortsSayWhatTheWindowSaysAndSendNothing)
         EXPECT_EQ(QString::fromUtf8(cli.err).trimmed(), answerer.boxes[0].text);
         EXPECT_EQ(Summary(cli.out)["error"].toString(), answerer.boxes[0].text);
         EXPECT_EQ(Summary(cli.out)["exit_status"].toInt(), 2);
+        EXPECT_EQ(Summary(cli.out)["ended"].toString(), "failed");
     }
     EXPECT_TRUE(TrackFiles(Folder("never")).empty());
 }
@@ -348,7 +354,8 @@ TEST_F(Cli, ExistingTrackFilesAreKeptUnlessResumeOrOverwriteIsGiven)
                  work_.path());
     EXPECT_EQ(first.exitCode, 1) << first.err.toStdString();
     EXPECT_TRUE(first.out.contains("Read track:00002 head:1 sector:004..Bad")) << first.out.toStdString();
-    EXPECT_TRUE(first.out.contains("\nRead done: 1 bad sectors\n")) << first.out.toStdString();
+    EXPECT_TRUE(first.out.contains("\nRead done: 1 bad sector\nFinished: 19 sectors, 18 good, 1 bad, 0 untried\n"))
+        << first.out.toStdString();
     EXPECT_EQ(Summary(first.out)["sectors_bad"].toInt(), 1);
     EXPECT_EQ(Summary(first.out)["sectors_stored"].toInt(), 19);
     EXPECT_EQ(Summary(first.out)["exit_status"].toInt(), 1);
@@ -542,6 +549,9 @@ TEST_F(Cli, CtrlCStopsTheReadAtASafePointWithItsFilesFinal)
     const int stored = int(out.count("..Ok\n"));
     EXPECT_LT(stored, 32) << "stopped before the range's end";
     EXPECT_TRUE(out.contains("\nRead stopped: " + QByteArray::number(stored) + " sectors stored\n")) << out.toStdString();
+    EXPECT_TRUE(out.contains("\nRead stopped\nStopped: 32 sectors, " + QByteArray::number(stored) + " good, 0 bad, "
+                             + QByteArray::number(32 - stored) + " untried\n"))
+        << out.toStdString();
     // No sector is left half read: after the last display at most the next sector's seek went out.
     const QByteArray rx = drive.received();
     const QByteArray after = rx.mid(rx.lastIndexOf("B0,0\r") + 5);
@@ -566,6 +576,8 @@ TEST_F(Cli, CtrlCStopsTheReadAtASafePointWithItsFilesFinal)
     EXPECT_EQ(summary["exit_status"].toInt(), 130);
     EXPECT_EQ(summary["sectors_stored"].toInt(), stored);
     EXPECT_EQ(summary["sectors_untried"].toInt(), 32 - stored);
+    EXPECT_EQ(summary["sectors_good"].toInt(), stored);
+    EXPECT_EQ(summary["ended"].toString(), "stopped");
 }
 
 // A port that hangs up mid-read is opened again once it is back, as the window does it, and the

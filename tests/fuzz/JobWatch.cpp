@@ -182,7 +182,8 @@ void TJobWatch::AfterReadStep(const TJobState &job, const std::string &replyText
         if (sectorsLeft_ == 0) {
             CheckEnd(job, host,
                      badSectors_ == 0 ? std::string("Good read")
-                                      : "Read done: " + std::to_string(badSectors_) + " bad sectors");
+                                      : "Read done: " + std::to_string(badSectors_)
+                                            + (badSectors_ == 1 ? " bad sector" : " bad sectors"));
         } else {
             FUZZ_CHECK(job.JobMode == 1 && job.JobStep == 2);
             FUZZ_CHECK(job.TrackWriter.IsOpen());

@@ -3,6 +3,7 @@
 // prompt without a line end still counts.
 #include "transfer/DriveAnswer.h"
 #include "transfer/JobProgress.h"
+#include "transfer/JobState.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,24 @@ TEST(JobProgress, SaysTheShareDoneAndTheTimeLeft)
     };
     for (const ProgressCase &c : cases)
         EXPECT_EQ(JobProgressText(c.write, c.done, c.planned, c.elapsedMs), c.text);
+    // A read's later pass is named, counts its own sectors and carries its own pace forward.
+    struct PassCase {
+        std::uint8_t phase;
+        std::int32_t retryPass, retryPasses;
+        std::int64_t done, planned, elapsedMs;
+        const char *text;
+    };
+    using TPhase = TJobState::TReadPhase;
+    const PassCase passes[] = {
+        {std::uint8_t(TPhase::Retry), 1, 4, 1, 4, 3000, "Read, retry pass 1 of 4: 1 of 4 sectors, 25 %, 9 s left"},
+        {std::uint8_t(TPhase::Copy), 2, 2, 0, 1, 0, "Read, retry pass 2 of 2: 0 of 1 sector, 0 %"},
+        {std::uint8_t(TPhase::Trim), 0, 0, 3, 45, 6000, "Read, trimming: 3 of 45 sectors, 6 %, 1 min left"},
+        {std::uint8_t(TPhase::Scrape), 0, 3, 12, 12, 900, "Read, scraping: 12 of 12 sectors, 100 %"},
+        {std::uint8_t(TPhase::Copy), 0, 3, 1, 1, 900, "Read 1 of 1 sector (512 bytes), 100 %"},
+    };
+    for (const PassCase &c : passes)
+        EXPECT_EQ(JobProgressText(false, c.done, c.planned, c.elapsedMs, ReadPassName(c.phase, c.retryPass, c.retryPasses)),
+                  c.text);
     EXPECT_EQ(GroupedNumber(2147483647), "2,147,483,647");
     EXPECT_EQ(GroupedNumber(999), "999");
     EXPECT_EQ(GroupedNumber(-1000), "-1,000");

@@ -134,6 +134,7 @@ struct RefusedWrite {
     QByteArray sentTail; // the last items the drive received
     QString box;
     int written;       // sectors of the source now on track 0 from sector 2
+    QString detail;    // the box's count of the job's sectors
 };
 
 class WriteRefused : public JobControl, public testing::WithParamInterface<RefusedWrite> {};
@@ -156,6 +157,8 @@ TEST_P(WriteRefused, StopsBeforeTheNextItem)
     ASSERT_EQ(answerer.boxes.size(), 1u);
     EXPECT_EQ(answerer.boxes[0].text, c.box);
     EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(answerer.boxes[0].title, "Write");
+    EXPECT_EQ(answerer.boxes[0].detail, c.detail);
     EXPECT_EQ(window->JobNow().JobMode, 0);
     EXPECT_TRUE(drive.received().endsWith(c.sentTail)) << drive.received().right(40).toStdString();
     EXPECT_TRUE(LogText(*window).endsWith("\n" + c.box + "\n")) << "the log keeps why the job ended";
@@ -168,15 +171,15 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedWrite{"SectorPastTheEnd", {"0", "0", "0", "2", "5"}, 4, "\r/2\rw,004,1\r",
                      "The drive answered \"Error: sector out of range\"; the write job stopped at track 00000 "
                      "head 0 sector 004, 2 sectors written before it.",
-                     2},
+                     2, "Failed: 4 sectors, 2 written, 1 failed, 1 untried"},
         RefusedWrite{"LastSector", {"0", "0", "0", "2", "4"}, 3, "\r/2\rw,004,1\r",
                      "The drive answered \"Error: sector out of range\"; the write job stopped at track 00000 "
                      "head 0 sector 004, 2 sectors written before it.",
-                     2},
+                     2, "Failed: 3 sectors, 2 written, 1 failed, 0 untried"},
         RefusedWrite{"MissingTrack", {"5", "5", "0", "0", "0"}, 1, "\x1A/2\rs00005,0\r",
                      "The drive answered \"Error: seek out of range\"; the write job stopped at track 00005 "
                      "head 0 sector 000, 0 sectors written before it.",
-                     0}),
+                     0, "Failed: 1 sector, 0 written, 1 failed, 0 untried"}),
     [](const testing::TestParamInfo<RefusedWrite> &info) { return std::string(info.param.name); });
 
 // Stop during a read: the sector on its way is stored, nothing more is asked of the drive, and
@@ -203,7 +206,10 @@ TEST_F(JobControl, StopEndsAReadOnceTheSectorBeingReadIsStored)
     EXPECT_GE(expected, 2);
     const QString last = atStop.section(QLatin1Char('\n'), -2, -2);
     EXPECT_TRUE(last.endsWith("..Ok") || !last.contains('.')) << "no read split: " << atStop.toStdString();
-    EXPECT_TRUE(answerer.boxes.empty());
+    ASSERT_EQ(answerer.boxes.size(), 1u);
+    EXPECT_EQ(answerer.boxes[0].title, "Read");
+    EXPECT_EQ(answerer.boxes[0].text, "Read stopped");
+    EXPECT_EQ(answerer.boxes[0].detail, QString("Stopped: 8 sectors, %1 good, 0 bad, %2 untried").arg(expected).arg(8 - expected));
     EXPECT_EQ(window->JobNow().SectorsStored, expected);
     EXPECT_EQ(drive.received().size(), sent) << "nothing is sent after the stop";
     EXPECT_FALSE(window->StopJob1->isEnabled());
@@ -238,7 +244,10 @@ TEST_F(JobControl, StopEndsAWriteAtASectorBoundary)
     ASSERT_TRUE(WaitUntil([&] { return window->JobNow().JobMode == 0; }, 30000));
     Pump(200);
 
-    EXPECT_TRUE(answerer.boxes.empty());
+    ASSERT_EQ(answerer.boxes.size(), 1u);
+    EXPECT_EQ(answerer.boxes[0].title, "Write");
+    EXPECT_EQ(answerer.boxes[0].text, "Write stopped");
+    EXPECT_EQ(answerer.boxes[0].detail, "Stopped: 4 sectors, 2 written, 0 failed, 2 untried");
     EXPECT_TRUE(drive.received().endsWith("\r/2\rw,001,1\r")) << "the sector's stream is whole";
     EXPECT_EQ(ReadFile(imagePath_), ImageWith(0, data, 2));
     const QString log = LogText(*window);
@@ -306,7 +315,9 @@ TEST_F(JobControl, SilentDriveIsNamedOnceAndStopEndsTheJobAtOnce)
     EXPECT_TRUE(LogText(*window).endsWith("Read stopped: 2 sectors stored\n")) << LogText(*window).toStdString();
     EXPECT_EQ(ReadFile("00_0000.trk"), Sectors(0, 0, 2));
     ExpectMap(work_.filePath("00_0000.trk.map"), {}, {2, 3});
-    EXPECT_TRUE(answerer.boxes.empty());
+    ASSERT_EQ(answerer.boxes.size(), 1u);
+    EXPECT_EQ(answerer.boxes[0].text, "Read stopped");
+    EXPECT_EQ(answerer.boxes[0].detail, "Stopped: 4 sectors, 2 good, 0 bad, 2 untried");
 }
 
 TEST_F(JobControl, ClosingTheWindowDuringAJobAsksFirst)

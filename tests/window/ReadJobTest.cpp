@@ -64,7 +64,8 @@ TEST_F(ReadJob, ThreeTracksFromMidTrackEqualTheImage)
 
     ASSERT_EQ(answerer.boxes.size(), 1u);
     EXPECT_EQ(answerer.boxes[0].text, "Good read");
-    EXPECT_EQ(answerer.boxes[0].title, "Korvane");
+    EXPECT_EQ(answerer.boxes[0].title, "Read");
+    EXPECT_EQ(answerer.boxes[0].detail, "Finished: 19 sectors, 19 good, 0 bad, 0 untried");
     EXPECT_TRUE(logAtBox.contains("Read track:00003 head:1 sector:007..Ok")) << logAtBox.right(200).toStdString();
     EXPECT_EQ(sectorAtBox, "007");
     ExpectTrackFiles();
@@ -75,13 +76,12 @@ TEST_F(ReadJob, ThreeTracksFromMidTrackEqualTheImage)
             expected << QString("Read track:%1 head:1 sector:%2..Ok")
                             .arg(track, 5, 10, QChar('0'))
                             .arg(QString::number(s, 16).toUpper().rightJustified(3, '0'));
-    // The seek after the last sector goes out too; its line has no dots, and what the drive
-    // answers once the job has ended is shown as console output behind it.
+    // The seek after the last sector goes out too, with no progress line: what the drive
+    // answers once the job has ended is shown as console output on a line of its own.
     const QStringList log = LogText(*window).split('\n');
     ASSERT_GE(log.size(), expected.size() + 1);
     EXPECT_EQ(log.mid(0, expected.size()), expected);
-    EXPECT_TRUE(log[expected.size()].startsWith("Read track:00003 head:1 sector:008")) << log[expected.size()].toStdString();
-    EXPECT_FALSE(log[expected.size()].contains(".."));
+    EXPECT_TRUE(log[expected.size()].startsWith("s00003,1")) << log[expected.size()].toStdString();
     EXPECT_EQ(window->edTrack->text(), "00003");
     EXPECT_EQ(window->edEndTrack->text(), "00003");
     EXPECT_EQ(window->edStartSector->text(), "007");
@@ -209,6 +209,8 @@ TEST_F(ReadJob, TrackFileThatCannotBeMadeEndsTheJobNamingIt)
     EXPECT_TRUE(answerer.boxes[0].text.contains("01_0002.trk.map.tmp")) << answerer.boxes[0].text.toStdString();
     EXPECT_TRUE(answerer.boxes[0].text.contains("the read job stopped with 2 sectors stored"))
         << answerer.boxes[0].text.toStdString();
+    EXPECT_EQ(answerer.boxes[0].title, "Read");
+    EXPECT_EQ(answerer.boxes[0].detail, "Failed: 10 sectors, 2 good, 0 bad, 8 untried");
     EXPECT_EQ(window->JobNow().JobMode, 0);
     EXPECT_EQ(ReadFile(work_.filePath("01_0001.trk")), Expected(1, 6));
     QDir(work_.path()).rmdir("01_0002.trk.map.tmp");
@@ -257,7 +259,8 @@ TEST_F(ReadJob, StartDuringAJobAsksAndOnlyYesRestarts)
     window->StopJob1->trigger();
     Pump(200);
     EXPECT_EQ(window->JobNow().JobMode, 0);
-    EXPECT_EQ(answerer.boxes.size(), 3u) << "nothing new was set up";
+    ASSERT_EQ(answerer.boxes.size(), 4u) << "nothing new was set up";
+    EXPECT_EQ(answerer.boxes[3].text, "Read stopped") << "Stop Job, not the restart, ended it";
     EXPECT_EQ(drive.received(), sent) << "nothing sent";
     EXPECT_EQ(ReadFile(work_.filePath("00_0000.trk")), stored);
 }

@@ -7,6 +7,7 @@
 #include "DriveReads.h"
 #include "ReadOptionsSetter.h"
 #include "common/MapCheck.h"
+#include "transfer/RangeMap.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -107,6 +108,7 @@ protected:
     struct TRun {
         QString box, log;
         QStringList reads;
+        QString title, detail; // the end box's
     };
     // A read of the range skipping after one bad sector, the existing files' question answered
     // with choice; stopAt: the log line on which Stop Job is pressed, when the job stops there.
@@ -140,8 +142,11 @@ protected:
         Pump(50);
         TRun run{{}, LogText(*window), ReadsReceived(drive.received())};
         for (const TBoxSeen &box : answerer.boxes)
-            if (box.buttons.size() == 1)
+            if (box.buttons.size() == 1) {
                 run.box = box.text;
+                run.title = box.title;
+                run.detail = box.detail;
+            }
         return run;
     }
 
@@ -315,4 +320,31 @@ TEST_F(ReadPhases, ARunOfBadSectorsEndsWhereThePassLeavesItsTrackOrSkipsSectors)
     EXPECT_EQ(run.reads, expected);
     EXPECT_FALSE(run.log.contains("Skipped track")) << run.log.toStdString();
     ExpectTracksStored({{1, 20}, {3, 7}});
+}
+
+// Stop Job in any phase ends the read with a box that says it stopped and counts the range's
+// sectors as its maps on disk hold them, the tracks not reached untried.
+TEST_F(ReadPhases, AStopInEachPhaseSaysStoppedWithTheCounts)
+{
+    const struct {
+        const char *stopAt;
+        int retries;
+    } cases[] = {{"Read track:00001 head:0 sector:005", 0}, {"\nTrimming: ", 0}, {"\nScraping: ", 0}, {"\nRetry pass 1 of 1: ", 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stopAt);
+        RemoveTrackFiles();
+        retries_ = c.retries;
+        // Failed reads answered late, so that the stop comes while the phase goes on.
+        const TRun run = Read(kDamage[2].bad, {}, c.stopAt, {"--weak-delay-ms", "40"});
+        EXPECT_TRUE(run.log.contains(c.stopAt)) << run.log.toStdString();
+        EXPECT_EQ(run.title, "Read");
+        EXPECT_EQ(run.box, "Read stopped");
+        const TRangeMap onDisk = RangeMapFromFolder(work_.filePath(TrackName(0) + ".map").toStdString());
+        const std::int64_t all = kTracks * kSectors;
+        EXPECT_EQ(run.detail, QString("Stopped: %1 sectors, %2 good, %3 bad, %4 untried")
+                                  .arg(all)
+                                  .arg(onDisk.Good())
+                                  .arg(onDisk.Bad())
+                                  .arg(all - onDisk.Good() - onDisk.Bad()));
+    }
 }

@@ -172,7 +172,7 @@ TEST_F(Resume, AfterBadDumpsReadsOnlyTheBadAndUntriedSectors)
     const TRun resume = Read({}, kRange, "Resume");
     ASSERT_EQ(resume.boxes.size(), 2u);
     EXPECT_EQ(resume.boxes[0].text, "34 good, 4 bad, 5 untried" + kResumable);
-    EXPECT_EQ(resume.boxes[0].buttons, (QStringList{"Cancel", "Overwrite", "Resume"}));
+    EXPECT_EQ(resume.boxes[0].buttons, (QStringList{"&Overwrite", "&Resume", "Cancel"}));
     EXPECT_EQ(resume.boxes[0].title, "Korvane");
     EXPECT_EQ(resume.boxes[1].text, "Good read");
 
@@ -210,18 +210,18 @@ TEST_F(Resume, ExistingTrackFilesAreNeverEmptiedWithoutAsking)
     const Case cases[] = {
         {"a track file without a map, cancelled", [&] { WriteFile(Path(name), old); }, track1, "Cancel",
          "Existing files of this range cannot be resumed (01_0001.trk: no sector map): Overwrite, or Cancel.",
-         {"Cancel", "Overwrite"}, old, "\x1A"},
+         {"&Overwrite", "Cancel"}, old, "\x1A"},
         {"a track file without a map, overwritten", [&] { WriteFile(Path(name), old); }, track1, "Overwrite",
          "Existing files of this range cannot be resumed (01_0001.trk: no sector map): Overwrite, or Cancel.",
-         {"Cancel", "Overwrite"}, image, wholeRead},
+         {"&Overwrite", "Cancel"}, image, wholeRead},
         {"a file laid out from another sector, overwritten", fullRead, {"1", "1", "1", "0", "F"}, "Overwrite",
          "Existing files of this range cannot be resumed (01_0001.trk: its map puts sector 005 of track 00001 head 1 "
          "at offset 0, this range sector 000 of track 00001 head 1): Overwrite, or Cancel.",
-         {"Cancel", "Overwrite"}, Sectors(1, 1, 0, 16), {}},
+         {"&Overwrite", "Cancel"}, Sectors(1, 1, 0, 16), {}},
         {"a map whose track file is gone", [&] { fullRead(); QFile::remove(Path(name)); }, track1, {}, {}, {},
          image, wholeRead},
         {"every sector already good, resumed", fullRead, track1, "Resume", "11 good, 0 bad, 0 untried" + kResumable,
-         {"Cancel", "Overwrite", "Resume"}, image, "\x1A/2\rs00001,1\r"},
+         {"&Overwrite", "&Resume", "Cancel"}, image, "\x1A/2\rs00001,1\r"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -7,6 +7,11 @@
 #include "ReadOptionsSetter.h"
 #include "common/MapCheck.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTimer>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -106,7 +111,10 @@ TEST_F(RetryPass, StopEndsAPass)
     const QString log = LogText(*window);
     EXPECT_TRUE(log.contains("\nRead stopped: 6 sectors stored\n")) << log.toStdString();
     EXPECT_FALSE(log.contains("Retry pass 2")) << log.toStdString();
-    EXPECT_TRUE(answerer.boxes.empty());
+    ASSERT_EQ(answerer.boxes.size(), 1u);
+    EXPECT_EQ(answerer.boxes[0].title, "Read");
+    EXPECT_EQ(answerer.boxes[0].text, "Read stopped");
+    EXPECT_EQ(answerer.boxes[0].detail, "Stopped: 6 sectors, 2 good, 4 bad, 0 untried");
     EXPECT_EQ(ReadFile(work_.filePath("00_0000.trk")), QByteArray(4 * 512, '\0') + Sectors(0, 0, 4, 2));
     ExpectMap(work_.filePath("00_0000.trk.map"), {0, 1, 2, 3}, {});
 }
@@ -199,4 +207,119 @@ TEST_F(SkipAhead, ReadsEveryGoodSectorWithFewerReadsOfADamagedStretch)
     EXPECT_TRUE(log.contains("\nSkipped track 00000 head 0 sectors 00C to 03F (52) after 2 bad in a row\n")) << log.toStdString();
     EXPECT_TRUE(log.contains("\nTrimming: 1 stretch, 52 sectors untried\n"));
     EXPECT_TRUE(log.contains("\nScraping: 27 sectors\n"));
+}
+
+// During a retry pass the title names it and counts that pass's sectors, its time left from its
+// own pace; no progress line of the log carries what the drive said.
+TEST_F(RetryPass, TitleNamesThePassAndProgressLinesHoldNoEcho)
+{
+    // Failed reads answered late, so that the pass shows in the title.
+    SimDrive drive(DriveArgs({"--weak-sector", "0,0,1", "--weak-sector", "0,0,3", "--weak-delay-ms", "150"}));
+    auto window = MakeWindow(drive.portPath());
+    TModalAnswerer answerer;
+    SetRetries(*window, 2);
+    ASSERT_TRUE(Connect(*window, drive.portPath()));
+    FillRange(*window, {"0", "0", "0", "0", "7"});
+    StartJob(*window, 0);
+    QStringList titles;
+    ASSERT_TRUE(WaitUntil([&] {
+        if (titles.isEmpty() || titles.back() != window->windowTitle())
+            titles << window->windowTitle();
+        return !answerer.boxes.empty();
+    }, 60000)) << LogText(*window).toStdString();
+    const QRegularExpression pass1(QStringLiteral("^Korvane \u2014 Read, retry pass 1 of 2: [0-2] of 2 sectors, \\d+ %"));
+    const QRegularExpression pass2(QStringLiteral("^Korvane \u2014 Read, retry pass 2 of 2: [0-2] of 2 sectors, \\d+ %"));
+    EXPECT_TRUE(titles.filter(pass1).size() > 0) << titles.join('\n').toStdString();
+    EXPECT_TRUE(titles.filter(pass2).size() > 0) << titles.join('\n').toStdString();
+    EXPECT_TRUE(titles.filter(QStringLiteral("retry pass")).filter(QStringLiteral("bytes")).isEmpty())
+        << "a later pass adds nothing to the files";
+
+    ASSERT_EQ(answerer.boxes.size(), 1u);
+    EXPECT_EQ(answerer.boxes[0].text, "Read done: 2 bad sectors");
+    EXPECT_EQ(answerer.boxes[0].detail, "Finished: 8 sectors, 6 good, 2 bad, 0 untried");
+    const QStringList lines = LogText(*window).split('\n');
+    const QRegularExpression progress(QStringLiteral("^Read track:[0-9A-F]{5} head:[0-9A-F] sector:[0-9A-F]{3}\\.\\.(Ok|Bad .*)$"));
+    int progressLines = 0;
+    for (const QString &line : lines)
+        if (line.startsWith(QStringLiteral("Read track:"))) {
+            ++progressLines;
+            EXPECT_TRUE(progress.match(line).hasMatch()) << line.toStdString();
+        }
+    EXPECT_EQ(progressLines, 8 + 2 + 2) << LogText(*window).toStdString();
+}
+
+// Every count of one agrees with its noun: the log's lines, the end box, Read Options.
+TEST_F(RetryPass, ACountOfOneHasItsNounInTheSingular)
+{
+    SimDrive drive(DriveArgs({"--weak-sector", "0,0,2"}));
+    auto window = MakeWindow(drive.portPath());
+    TModalAnswerer answerer;
+    SetRetries(*window, 1);
+    ASSERT_TRUE(Connect(*window, drive.portPath()));
+    FillRange(*window, {"0", "0", "0", "0", "2"});
+    StartJob(*window, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !answerer.boxes.empty(); }, 60000)) << LogText(*window).toStdString();
+    const QString log = LogText(*window);
+    const struct {
+        QString seen, expected;
+    } cases[] = {
+        {log.section(QStringLiteral("Retry pass"), 1, 1).section('\n', 0, 0), QStringLiteral(" 1 of 1: 1 bad sector")},
+        {answerer.boxes[0].text, QStringLiteral("Read done: 1 bad sector")},
+        {answerer.boxes[0].detail, QStringLiteral("Finished: 3 sectors, 2 good, 1 bad, 0 untried")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.seen, c.expected);
+
+    const struct {
+        const char *option;
+        int value;
+        QString suffix;
+    } options[] = {
+        {"RetryCount", 1, " time"},
+        {"RetryCount", 2, " times"},
+        {"SkipAfter", 1, " bad sector in a row"},
+        {"SkipAfter", 3, " bad sectors in a row"},
+    };
+    for (const auto &c : options) {
+        SCOPED_TRACE(c.option);
+        QString suffix;
+        QTimer::singleShot(0, [&] {
+            WaitUntil([] { return qobject_cast<QDialog *>(QApplication::activeModalWidget()) != nullptr; }, 5000);
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            auto *box = dialog ? dialog->findChild<QSpinBox *>(QString::fromLatin1(c.option)) : nullptr;
+            if (box) {
+                box->setValue(c.value);
+                suffix = box->suffix();
+            }
+            if (dialog)
+                dialog->reject();
+        });
+        window->ReadOptions1->trigger();
+        EXPECT_EQ(suffix, c.suffix) << c.value;
+    }
+}
+
+// Stop Job while the first pass's last sector is on its way: the retry passes asked for never
+// start, so the read stopped; it did not finish.
+TEST_F(RetryPass, StopAtAPasssLastSectorIsAStop)
+{
+    // The last sector's failed read is answered late, so that the stop lands while it is read.
+    SimDrive drive(DriveArgs({"--weak-sector", "0,0,3", "--weak-delay-ms", "1500"}));
+    auto window = MakeWindow(drive.portPath());
+    TModalAnswerer answerer;
+    SetRetries(*window, 2);
+    ASSERT_TRUE(Connect(*window, drive.portPath()));
+    FillRange(*window, {"0", "0", "0", "0", "3"});
+    StartJob(*window, 0);
+    ASSERT_TRUE(WaitUntil([&] { return LogText(*window).contains("Read track:00000 head:0 sector:003."); }, 30000))
+        << LogText(*window).toStdString();
+    window->StopJob1->trigger();
+    ASSERT_TRUE(WaitUntil([&] { return !answerer.boxes.empty(); }, 30000)) << LogText(*window).toStdString();
+    Pump(100);
+    ASSERT_EQ(answerer.boxes.size(), 1u);
+    EXPECT_EQ(answerer.boxes[0].text, "Read stopped");
+    EXPECT_EQ(answerer.boxes[0].detail, "Stopped: 4 sectors, 3 good, 1 bad, 0 untried");
+    const QString log = LogText(*window);
+    EXPECT_FALSE(log.contains("Retry pass 2")) << log.toStdString();
+    EXPECT_TRUE(log.contains("\nRead stopped: ")) << log.toStdString();
 }

@@ -81,7 +81,7 @@ TEST_F(SectorMap, FollowsTheReadJobCellByCell)
 
     ASSERT_TRUE(WaitUntil([&] { return !answerer.boxes.empty(); }, 30000));
     Pump(60);
-    EXPECT_EQ(answerer.boxes[0].text, "Read done: 1 bad sectors");
+    EXPECT_EQ(answerer.boxes[0].text, "Read done: 1 bad sector");
     EXPECT_EQ(CellColour(*map, 2, 7), TSectorMapWindow::kGood);
     EXPECT_EQ(CellsIn(*map, TSectorMapWindow::kCurrent), 0);
     EXPECT_EQ(CellsIn(*map, TSectorMapWindow::kBad), 1);

@@ -50,7 +50,7 @@ TModalAnswerer::TModalAnswerer()
             const bool writeQuestion = captions.contains(QStringLiteral("&Write"));
             std::vector<TBoxSeen> &seen = writeQuestion ? writeQuestions : boxes;
             seen.push_back({box->windowTitle(), box->text(), box->icon(), captions,
-                            box->defaultButton() ? box->defaultButton()->text() : QString()});
+                            box->defaultButton() ? box->defaultButton()->text() : QString(), box->informativeText()});
             if (onBox)
                 onBox(seen.back());
             if (captions.size() == 1) {
@@ -59,7 +59,8 @@ TModalAnswerer::TModalAnswerer()
             }
             const QString answer = writeQuestion ? writeAnswer : choice;
             for (QAbstractButton *button : box->buttons())
-                if (button->text() == answer) {
+                // A caption's mnemonic marker is no part of its name.
+                if (QString(button->text()).remove(QLatin1Char('&')) == QString(answer).remove(QLatin1Char('&'))) {
                     button->click();
                     return;
                 }

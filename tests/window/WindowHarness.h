@@ -30,6 +30,7 @@ struct TBoxSeen {
     QMessageBox::Icon icon;
     QStringList buttons; // the captions, sorted
     QString defaultButton; // the caption Enter presses, if any
+    QString detail;        // the informative text below the text
 };
 
 // Closes every message box the program opens and records it: a box with one button with it,

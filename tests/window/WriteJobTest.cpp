@@ -55,6 +55,8 @@ TEST_F(WriteJob, OneSectorSendsExactlyTheProtocolsBytes)
     ASSERT_TRUE(WaitUntil([&] { return !answerer.boxes.empty(); }, 30000)) << LogText(*window).toStdString();
 
     EXPECT_EQ(answerer.boxes[0].text, "Good write");
+    EXPECT_EQ(answerer.boxes[0].title, "Write");
+    EXPECT_EQ(answerer.boxes[0].detail, "Finished: 1 sector, 1 written, 0 failed, 0 untried");
     EXPECT_EQ(drive.received(), "\x1A/2\r" + SectorStream("s00000,0", "000", data));
     EXPECT_TRUE(LogText(*window).startsWith("Write track:00000 head:0 sector:000...Ok\n")) << LogText(*window).toStdString();
     EXPECT_EQ(window->edTrack->text(), "00001");

@@ -26,7 +26,7 @@ bool TDialogAnswerer::eventFilter(QObject *watched, QEvent *event)
         // The question before a write is answered "&Write": the benchmark writes what it set up;
         // the one about existing track files "Resume" when that is what the phase measures.
         for (QAbstractButton *button : box->buttons())
-            if (button->text() == QLatin1String("&Write") || (resume && button->text() == QLatin1String("Resume"))) {
+            if (button->text() == QLatin1String("&Write") || (resume && button->text() == QLatin1String("&Resume"))) {
                 QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
                 return false;
             }
