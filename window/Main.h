@@ -226,8 +226,12 @@ private:
     void BindComforts();
     // The port list read anew (MainPorts.cpp).
     void BuildPortTools();
-    void RefreshPorts();
+    // The ports listed now; those not listed before.
+    QStringList RefreshPorts();
+    void RefreshPorts1Click(); // RefreshPorts, and the log says what it found
     void SessionLog1Click();
+    void ShowSessionLogState(); // checked, and the file named, while the log is written
+    QString sessionLogPath_;
     QString ChooseSessionLogFile();
     // A line typed or Enter T's byte, through the engine, which refuses it during a job.
     bool SendTyped(const QByteArray &bytes);
@@ -259,6 +263,7 @@ private:
     // Tools > Run Script... (MainScript.cpp).
     void BuildScriptTools();
     void RunScript1Click();
+    void ShowScriptState(); // enabled while no job runs
     void BuildReceivedBytesTools();
     void ReceivedBytes1Click();
     void FollowReceived();

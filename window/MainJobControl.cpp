@@ -105,6 +105,7 @@ void TMainForm::ShowJobState()
     if (windowTitle() != title)
         setWindowTitle(title);
     StopJob1->setEnabled(job.JobMode != JobModes::kIdle);
+    ShowScriptState();
 }
 
 // Closing the window ends the program; during a job that is asked first.
