@@ -3,6 +3,7 @@
 
 #include "console/TrackFileLock.h"
 #include "window/AppSettings.h"
+#include "window/FileDialogSize.h"
 #include "link/PortList.h"
 #include "link/SerialLink.h"
 #include "transfer/Dispatcher.h"
@@ -355,7 +356,7 @@ void TMainForm::ShowSegment(const TLogSegment &segment)
         restart_.reset(); // the user sees why the job ended before anything new starts
     ShowJobState();
     if (segment.SessionLogStopped)
-        SessionLog1->setChecked(engine_->SessionLogActive());
+        ShowSessionLogState();
     boxOpen_ = true;
     const auto reopen = qScopeGuard([this] { boxOpen_ = false; });
     if (segment.Box == TLogSegment::TBox::Error) {
@@ -545,6 +546,7 @@ QString TMainForm::ChooseSourceFile()
     QFileDialog OpenDialog1(this);
     OpenDialog1.setObjectName(QStringLiteral("OpenDialog1"));
     OpenDialog1.setFileMode(QFileDialog::ExistingFile);
+    SizeToShowColumns(OpenDialog1);
     if (!sourceFolder_.isEmpty())
         OpenDialog1.setDirectory(sourceFolder_);
     if (OpenDialog1.exec() != QDialog::Accepted || OpenDialog1.selectedFiles().isEmpty())
