@@ -38,7 +38,7 @@ void TMainForm::SessionLog1Click()
             sessionLogPath_ = path;
     ShowSessionLogState();
     if (!error.isEmpty())
-        throw std::runtime_error(error.toStdString());
+        ShowErrorBox(error, QStringLiteral("Session Log"));
 }
 
 // While on, the menu item names the file it writes, its tooltip the whole path.

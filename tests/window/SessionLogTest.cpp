@@ -230,6 +230,7 @@ TEST_F(SessionLog, FileThatCannotBeOpenedOrWrittenIsRefusedAndTheConsoleGoesOn)
         ToggleLog(*window, answerer, c.path);
         ASSERT_EQ(answerer.boxes.size(), 1u);
         EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Critical);
+        EXPECT_EQ(answerer.boxes[0].title, "Session Log");
         EXPECT_TRUE(answerer.boxes[0].text.contains(c.says)) << answerer.boxes[0].text.toStdString();
         EXPECT_FALSE(window->SessionLog1->isChecked());
         const qsizetype prompts = LogText(*window).count("2>");
