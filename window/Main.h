@@ -226,7 +226,7 @@ private:
     void BindComforts();
     // The port list read anew (MainPorts.cpp).
     void BuildPortTools();
-    // The ports listed now; those not listed before.
+    // Reads the port list anew; gives the ports it added.
     QStringList RefreshPorts();
     void RefreshPorts1Click(); // RefreshPorts, and the log says what it found
     void SessionLog1Click();
@@ -294,7 +294,8 @@ private:
     void FollowSectorMap();
     std::uint64_t sectorMapJob_ = 0; // the read job the picture was last given
 
-    // Job control: Stop, the error marker, the silent drive and the title (MainJobControl.cpp).
+    // Job control: Stop, the error marker (MainErrorMarker.cpp), the silent drive and the title
+    // (MainJobControl.cpp).
     void BuildJobTools();
     void StopJob1Click();
     void ErrorMarker1Click();
