@@ -12,7 +12,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-enum class TCliCommand { Help, Ports, Read, Write, Send };
+enum class TCliCommand { Help, Version, Ports, Read, Write, Send, Export, Status };
 
 struct TCliArgs {
     TCliCommand Command = TCliCommand::Help;
@@ -24,6 +24,9 @@ struct TCliArgs {
     bool Resume = false, Overwrite = false;
     int Retries = 0, SkipAfter = 0;
     std::string Dir;
+    std::string Maps;  // export: a track file or map whose folder's maps give the range
+    std::string Image; // export: the image file
+    bool HasRange = false; // export: --from and --to given
     std::string Source;
     bool Verify = false, SkipSame = false, Yes = false;
     bool HasMarker = false;

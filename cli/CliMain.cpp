@@ -1,19 +1,23 @@
 // korvane-cli: the console's jobs without the window. Lists the ports, runs a read or a write
-// job as the window's Start does, and sends lines or a script as its Run Script does; see
-// CliUsage.
+// job as the window's Start does, sends lines or a script as its Run Script does, exports a
+// range as its Export Image does and tells what a folder's maps hold; see CliUsage.
 #include "cli/CliMain.h"
 
 #include "cli/CliArgs.h"
 #include "cli/CliPaths.h"
 #include "cli/CliConsole.h"
+#include "cli/CliExport.h"
 #include "cli/CliProgress.h"
 #include "cli/CliRun.h"
 #include "cli/CliSetup.h"
+#include "cli/CliStatus.h"
 #include "cli/CliSummary.h"
 #include "link/LinkMessages.h"
 #include "link/PortList.h"
 #include "link/SerialLink.h"
 #include "transfer/VisibleText.h"
+
+#include "korvane/Version.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -104,8 +108,15 @@ int CliMain(int argc, char **argv)
     case TCliCommand::Help:
         std::printf("%s", CliUsage().c_str());
         return 0;
+    case TCliCommand::Version:
+        std::printf("korvane-cli %s\n", KORVANE_VERSION);
+        return 0;
     case TCliCommand::Ports:
         return ListPorts();
+    case TCliCommand::Export:
+        return RunExport(args);
+    case TCliCommand::Status:
+        return RunStatus(args);
     case TCliCommand::Read:
     case TCliCommand::Write:
     case TCliCommand::Send:

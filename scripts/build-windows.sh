@@ -2,7 +2,9 @@
 # Cross-builds Korvane for 64-bit Windows (preset "windows", MinGW-w64) and packs
 # build/windows/korvane-windows-x86_64.zip: korvane.exe with its icon, korvane-cli.exe (the same
 # jobs at the console), the Qt DLLs, platforms/, styles/ and the MinGW runtime, so that it runs on
-# a Windows 10 or 11 PC with nothing else installed. The test programs are built too
+# a Windows 10 or 11 PC with nothing else installed, with the README, Korvane's licence and the
+# licences of what it carries. build/windows/korvane-<version>-setup.exe installs the same files
+# (CPack's NSIS generator, cmake/PackagingWindows.cmake). The test programs are built too
 # (scripts/test-windows.sh runs them under Wine).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -28,6 +30,26 @@ cp "$KORVANE_QT_MINGW/plugins/platforms/qwindows.dll" "$stage/platforms/"
 cp "$KORVANE_QT_MINGW"/plugins/styles/*.dll "$stage/styles/"
 cp "${runtime[@]}" "$stage/"
 
+# What the licences ask to travel with the programs; THIRD-PARTY-NOTICES.txt says which is whose.
+# The texts are Debian's, of the very packages the DLLs above come from or were built from.
+cp README.md "$stage/README.md"
+cp LICENSE "$stage/LICENSE.txt"
+cp build/windows/packaging/THIRD-PARTY-NOTICES.txt "$stage/"
+licenses=$stage/licenses
+mkdir "$licenses"
+cp /usr/share/common-licenses/LGPL-3 "$licenses/LGPL-3.txt"
+cp /usr/share/common-licenses/GPL-3 "$licenses/GPL-3.txt"
+cp /usr/share/doc/libqt6core6/copyright "$licenses/Qt-copyright.txt"
+cp /usr/share/doc/gcc-mingw-w64-base/copyright "$licenses/GCC-copyright.txt"
+sed -n '/^GCC RUNTIME LIBRARY EXCEPTION$/,/requirements of the license of GCC\.$/p' \
+  /usr/share/doc/gcc-mingw-w64-base/copyright >"$licenses/GCC-runtime-library-exception.txt"
+cp /usr/share/doc/mingw-w64-common/copyright "$licenses/MinGW-w64-copyright.txt"
+for f in "$licenses"/*.txt; do
+  [ -s "$f" ] || { echo "build-windows: $f came out empty" >&2; exit 1; }
+done
+grep -q 'Grant of Additional Permission' "$licenses/GCC-runtime-library-exception.txt" ||
+  { echo "build-windows: the GCC Runtime Library Exception is not whole in $licenses" >&2; exit 1; }
+
 # Every DLL the program and its plugins import must be in the package or be Windows' own.
 objdump=x86_64-w64-mingw32-objdump
 missing=$(for f in "$stage"/*.exe "$stage"/*.dll "$stage"/*/*.dll; do
@@ -52,3 +74,11 @@ zip=build/windows/korvane-windows-x86_64.zip
 rm -f "$zip"
 (cd build/windows/package && cmake -E tar cf ../korvane-windows-x86_64.zip --format=zip korvane)
 echo "build-windows: $zip ($(du -h "$zip" | cut -f1))"
+
+# The installer of the same folder; its name carries the version project() gives.
+rm -f build/windows/korvane-*-setup.exe
+(cd build/windows && cpack --config CPackConfig.cmake >cpack.log) ||
+  { cat build/windows/cpack.log >&2; echo "build-windows: cpack failed" >&2; exit 1; }
+setups=(build/windows/korvane-*-setup.exe)
+[ -f "${setups[0]}" ] || { echo "build-windows: cpack made no installer in build/windows" >&2; exit 1; }
+echo "build-windows: ${setups[0]} ($(du -h "${setups[0]}" | cut -f1))"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The package stage of the test command: builds the Debian package (scripts/package.sh
-# --deb-only), installs it with apt-get, starts the installed program on Qt's offscreen
+# --deb-only), runs lintian on it, installs it with apt-get, validates the installed desktop
+# entry, metainfo and manual pages, starts the installed program on Qt's offscreen
 # platform, runs the installed korvane-cli against the simulated drive (built by the default
 # preset, as scripts/test.sh does first), then removes the package again. Installing needs
 # root; otherwise it says what it skipped.
@@ -22,6 +23,16 @@ simdrive=$root/build/default/tools/simdrive/korvane-simdrive
 [ -x "$simdrive" ] || { echo "test-package: no $simdrive (cmake --build --preset default first)" >&2; exit 1; }
 
 scripts/package.sh --deb-only
+deb=$(ls build/package/korvane_*.deb)
+version=$(dpkg-deb -f "$deb" Version)
+
+# What a distribution's reviewer runs first: any error or warning fails, save those the
+# overrides file names, each under a comment with its reason.
+awk '/^#/ { reason = 1; next } /^[[:space:]]*$/ { reason = 0; next }
+     { if (!reason) { print "test-package: doc/lintian-overrides: no reason given for: " $0 > "/dev/stderr"; bad = 1 } }
+     END { exit bad }' doc/lintian-overrides
+lintian --info --fail-on error,warning "$deb"
+echo "test-package: lintian passes $deb"
 
 tmp=$(mktemp -d)
 pids=()
@@ -35,7 +46,35 @@ cleanup() {
 }
 trap cleanup EXIT
 
-DEBIAN_FRONTEND=noninteractive apt-get install -y -q ./build/package/korvane_*.deb
+DEBIAN_FRONTEND=noninteractive apt-get install -y -q "./$deb"
+
+# The installed files' own checks, and the programs' answers to --help and --version with no
+# display at all: help2man asks them so at build time.
+desktop-file-validate /usr/share/applications/org.korvane.Korvane.desktop
+appstreamcli validate --no-net /usr/share/metainfo/org.korvane.Korvane.metainfo.xml
+# Each page with its NAME and an option its program's --help names.
+for entry in korvane:--version korvane-cli:--port; do
+  program=${entry%%:*} option=${entry#*:}
+  page=/usr/share/man/man1/$program.1.gz
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >"$tmp/$program.man") \
+    || { echo "test-package: man -l $page failed: $warnings" >&2; exit 1; }
+  [ -z "$warnings" ] || { echo "test-package: man -l $page warns: $warnings" >&2; exit 1; }
+  grep -q "^NAME" "$tmp/$program.man" && grep -q -- "$option" "$tmp/$program.man" \
+    || { echo "test-package: $page lacks its NAME or the options:" >&2; cat "$tmp/$program.man" >&2; exit 1; }
+done
+answer=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb /usr/bin/korvane --version)
+[ "$answer" = "korvane $version" ] || { echo "test-package: korvane --version says \"$answer\", the package is $version" >&2; exit 1; }
+answer=$(/usr/bin/korvane-cli --version)
+[ "$answer" = "korvane-cli $version" ] || { echo "test-package: korvane-cli --version says \"$answer\", the package is $version" >&2; exit 1; }
+env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb /usr/bin/korvane --help | grep -q "^Usage: korvane" \
+  || { echo "test-package: korvane --help with no display printed no usage" >&2; exit 1; }
+completion=/usr/share/bash-completion/completions/korvane-cli
+if [ -f cli/completion/korvane-cli.bash ]; then
+  [ -f "$completion" ] || { echo "test-package: no $completion" >&2; exit 1; }
+  bash -c ". /usr/share/bash-completion/bash_completion && . $completion && complete -p korvane-cli" >/dev/null \
+    || { echo "test-package: $completion sets no completion for korvane-cli" >&2; exit 1; }
+fi
+echo "test-package: the desktop entry, the metainfo and the manual pages validate; korvane answers --help and --version with no display, korvane-cli --version"
 
 # The installed program comes up and keeps running until it is told to stop. Its settings go to
 # a folder of the test's own, not the user's.
@@ -79,4 +118,4 @@ echo "test-package: /usr/bin/korvane-cli read 16 sectors from the simulated driv
 
 DEBIAN_FRONTEND=noninteractive apt-get remove -y -q korvane
 [ ! -e /usr/bin/korvane ] || { echo "test-package: /usr/bin/korvane is still there after the removal" >&2; exit 1; }
-echo "test-package: installed, ran and removed build/package/korvane_*.deb"
+echo "test-package: installed, ran and removed $deb"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The Windows stage of the test command: builds the Windows zip and the Windows test programs
-# (scripts/build-windows.sh), makes a fresh Wine prefix whose COM ports lead to the simulated
-# drive, and runs the Windows suite under Wine against the Linux simulated drive (built by the
-# default preset, as scripts/test.sh does first).
+# The Windows stage of the test command: builds the Windows zip, the installer and the Windows
+# test programs (scripts/build-windows.sh), makes a fresh Wine prefix whose COM ports lead to the
+# simulated drive, runs the Windows suite under Wine against the Linux simulated drive (built by
+# the default preset, as scripts/test.sh does first), then installs, runs and removes the
+# installer in that prefix (scripts/test-installer.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -29,3 +30,10 @@ stop() {
 trap stop EXIT
 
 ctest --preset windows
+
+# The installer wants the prefix to itself: no persistent wineserver, so that it can wait for
+# the uninstaller's copy of itself to end.
+/usr/lib/wine/wineserver -k 2>/dev/null || true
+started=$SECONDS
+scripts/test-installer.sh "$KORVANE_WINEPREFIX"
+echo "test-windows: the installer stage took $((SECONDS - started)) s"

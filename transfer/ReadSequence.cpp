@@ -315,7 +315,7 @@ std::string SkipAfterBadRun(TJobState &job, bool good)
         job.BadInARow = 0;
         return {};
     }
-    // A run that reaches the track's end jumps from the next track's first bad sector on.
+    // A run that reaches the track's end has nothing left to leave.
     if (++job.BadInARow < job.SkipAfter || job.SectorsLeft == 0 || job.CurSector > job.EndSector)
         return {};
     const std::int32_t first = job.CurSector;
@@ -347,7 +347,12 @@ std::string MoveOn(TJobState &job, std::int32_t sector, bool good, TJobHost &hos
         return {};
     }
     std::string note = SkipAfterBadRun(job, good);
+    const std::int32_t track = job.CurTrack, next = job.CurSector;
     MoveToCopySector(job);
+    // A run of bad sectors is of sectors this pass read one after the other on one track: a
+    // track change, or sectors passed over unread (held already, or left to trimming), ends it.
+    if (job.CurTrack != track || job.CurSector != next)
+        job.BadInARow = 0;
     return note;
 }
 

@@ -1,5 +1,7 @@
 #include "viewer/SectorMapWindow.h"
 
+#include "viewer/CloseKeys.h"
+
 #include "transfer/HexCodec.h"
 #include "transfer/JobProgress.h"
 
@@ -7,7 +9,9 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QDir>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -29,6 +33,7 @@ const QColor TSectorMapWindow::kNonTrimmed(250, 215, 60);
 const QColor TSectorMapWindow::kNonScraped(150, 60, 200);
 const QColor TSectorMapWindow::kBad(190, 20, 20);
 const QColor TSectorMapWindow::kCurrent(64, 160, 255);
+const QColor TSectorMapWindow::kBadHatch(80, 0, 0);
 
 const std::array<TSectorMapWindow::TStatusLook, 5> TSectorMapWindow::kStatuses{{
     {TSectorMap::kGood, kGood, "Good"},
@@ -79,14 +84,47 @@ QString TrackText(std::int32_t track)
     return QString::fromStdString(HexText(track, kTrackDigits));
 }
 
+// Bad cells are striped as well as red, so that they stand out without telling colours apart.
+// The stripes run diagonally off the cell's centre, which keeps the plain colour.
+void PaintHatch(QPainter &painter, const QRect &cell)
+{
+    if (cell.width() < 4 || cell.height() < 4)
+        return;
+    painter.save();
+    painter.setClipRect(cell);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(TSectorMapWindow::kBadHatch, 0));
+    const int step = std::max(4, cell.width() / 3), side = std::max(cell.width(), cell.height());
+    for (int k = step / 2; k < side; k += step) {
+        painter.drawLine(cell.left() + k, cell.top(), cell.left() + k + side, cell.top() + side);
+        painter.drawLine(cell.left(), cell.top() + k, cell.left() + side, cell.top() + k + side);
+    }
+    painter.restore();
+}
+
 // A swatch of a legend entry: the colour with a thin frame, so that a light one shows on the window.
-QPixmap Swatch(const QColor &colour, int side, const QColor &frame)
+QPixmap Swatch(const QColor &colour, int side, const QColor &frame, bool hatched)
 {
     QPixmap pixmap(side, side);
     pixmap.fill(frame);
     QPainter painter(&pixmap);
     painter.fillRect(1, 1, side - 2, side - 2, colour);
+    if (hatched)
+        PaintHatch(painter, QRect(1, 1, side - 2, side - 2));
     return pixmap;
+}
+
+// The keyboard's cursor: a white ring inside the cell's edge and a black one round it (in the
+// gap between cells), seen on every colour, the cell's middle left as it is.
+void PaintCursor(QPainter &painter, const QRect &cell)
+{
+    const QRect outer = cell.adjusted(-1, -1, 1, 1);
+    for (const auto &[ring, colour] : {std::pair{outer, QColor(Qt::black)}, std::pair{cell, QColor(Qt::white)}}) {
+        painter.fillRect(ring.left(), ring.top(), ring.width(), 1, colour);
+        painter.fillRect(ring.left(), ring.bottom(), ring.width(), 1, colour);
+        painter.fillRect(ring.left(), ring.top(), 1, ring.height(), colour);
+        painter.fillRect(ring.right(), ring.top(), 1, ring.height(), colour);
+    }
 }
 
 } // namespace
@@ -98,10 +136,13 @@ public:
     {
         setMouseTracking(true);
         setObjectName(QStringLiteral("SectorGrid"));
+        setFocusPolicy(Qt::StrongFocus);
     }
 
     int zoom = kStartZoom;
     std::int32_t curTrack = 0, curSector = -1;
+    // The keyboard's cursor, on a sector of the range whenever the range has one.
+    std::int32_t cursorTrack = 0, cursorSector = 0;
 
     // The column of track numbers left of the cells: as wide as the range's widest number.
     int Margin() const
@@ -170,6 +211,8 @@ public:
         setMinimumHeight(static_cast<int>(std::min<std::int64_t>(Height() + LabelPitch() / 2, 16'000'000)));
         update();
     }
+    // The cursor's cell with its ring, drawn anew.
+    void UpdateCursorCell() { update(Cell(cursorTrack, cursorSector).adjusted(-1, -1, 1, 1)); }
     QRect Cell(std::int32_t track, std::int32_t sector) const
     {
         const TRangeSpan &span = owner_.map_.Span();
@@ -255,11 +298,96 @@ protected:
                     continue;
                 if (cell.top() > event->rect().bottom())
                     break;
-                painter.fillRect(cell, track == curTrack && sector == curSector ? TSectorMapWindow::kCurrent
-                                                                                : ColourOf(owner_.map_.Status(track, sector)));
+                const bool current = track == curTrack && sector == curSector;
+                const char status = owner_.map_.Status(track, sector);
+                painter.fillRect(cell, current ? TSectorMapWindow::kCurrent : ColourOf(status));
+                if (!current && status == TSectorMap::kBad)
+                    PaintHatch(painter, cell);
             }
+        if (hasFocus() && span.Holds(cursorTrack, cursorSector))
+            PaintCursor(painter, Cell(cursorTrack, cursorSector));
         PaintLabels(painter, event->rect());
     }
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QWidget::focusInEvent(event);
+        UpdateCursorCell();
+    }
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        QWidget::focusOutEvent(event);
+        UpdateCursorCell();
+    }
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        std::int32_t track = 0, sector = 0;
+        if (event->button() == Qt::LeftButton && At(event->position().toPoint(), track, sector))
+            owner_.SetCursor(track, sector);
+        QWidget::mousePressEvent(event);
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const TRangeSpan &span = owner_.map_.Span();
+        switch (event->key()) {
+        case Qt::Key_Plus:
+        case Qt::Key_Equal:
+            owner_.SetZoom(zoom + std::max(1, zoom / 4));
+            return;
+        case Qt::Key_Minus:
+            owner_.SetZoom(zoom - std::max(1, zoom / 4));
+            return;
+        default:
+            break;
+        }
+        if (span.Tracks() == 0)
+            return QWidget::keyPressEvent(event);
+        std::int32_t track = cursorTrack;
+        std::int64_t index = std::int64_t{cursorSector} - span.FirstSectorOf(track);
+        const std::int64_t columns = Columns();
+        switch (event->key()) {
+        case Qt::Key_Left:
+            if (index > 0)
+                --index;
+            else if (track > span.FirstTrack)
+                index = SectorsOf(--track) - 1;
+            break;
+        case Qt::Key_Right:
+            if (index + 1 < SectorsOf(track))
+                ++index;
+            else if (track < span.LastTrack)
+                ++track, index = 0;
+            break;
+        case Qt::Key_Up:
+            // A row up: within a wrapped track, else the last row of the track before.
+            if (index >= columns)
+                index -= columns;
+            else if (track > span.FirstTrack) {
+                const std::int64_t column = index;
+                --track;
+                index = std::min((RowsOf(track) - 1) * columns + column, SectorsOf(track) - 1);
+            }
+            break;
+        case Qt::Key_Down:
+            if (index / columns + 1 < RowsOf(track))
+                index = std::min(index + columns, SectorsOf(track) - 1);
+            else if (track < span.LastTrack) {
+                const std::int64_t column = index % columns;
+                ++track;
+                index = std::min(column, SectorsOf(track) - 1);
+            }
+            break;
+        case Qt::Key_Home:
+            track = span.FirstTrack, index = 0;
+            break;
+        case Qt::Key_End:
+            track = span.LastTrack, index = SectorsOf(track) - 1;
+            break;
+        default:
+            return QWidget::keyPressEvent(event);
+        }
+        owner_.SetCursor(track, static_cast<std::int32_t>(span.FirstSectorOf(track) + index));
+    }
+
     void resizeEvent(QResizeEvent *event) override
     {
         QWidget::resizeEvent(event);
@@ -324,12 +452,18 @@ TSectorMapWindow::TSectorMapWindow(QWidget *parent) : QWidget(parent, Qt::Tool)
     open_ = new QPushButton(QStringLiteral("&Open Maps..."), this);
     open_->setObjectName(QStringLiteral("OpenMaps"));
     connect(open_, &QPushButton::clicked, this, [this] { OpenMaps(); });
+    cursor_ = new QLabel(this);
+    cursor_->setObjectName(QStringLiteral("SectorCursor"));
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(counts_, 1);
     bottom->addWidget(open_);
+    bottom->addWidget(MakeCloseButton(*this));
+    auto *status = new QHBoxLayout;
+    status->addWidget(hover_, 1);
+    status->addWidget(cursor_, 1);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(scroll_, 1);
-    layout->addWidget(hover_);
+    layout->addLayout(status);
     BuildLegend();
     layout->addLayout(bottom);
     resize(520, 420);
@@ -349,7 +483,7 @@ void TSectorMapWindow::BuildLegend()
     auto add = [&](int index, const QColor &colour, const QString &key, QLabel *text) {
         auto *swatch = new QLabel(legend);
         swatch->setObjectName(QStringLiteral("LegendSwatch") + key);
-        swatch->setPixmap(Swatch(colour, side, frame));
+        swatch->setPixmap(Swatch(colour, side, frame, colour == kBad));
         text->setObjectName(QStringLiteral("Legend") + key);
         grid->addWidget(swatch, index / 3, index % 3 * 2);
         grid->addWidget(text, index / 3, index % 3 * 2 + 1);
@@ -372,8 +506,14 @@ void TSectorMapWindow::ShowRange(TRangeMap map, bool fromJob)
 {
     map_ = std::move(map);
     fromJob_ = fromJob;
+    setWindowTitle(QStringLiteral("Sector Map"));
     grid_->Relayout();
     CountAll();
+    const TRangeSpan &span = map_.Span();
+    if (span.Holds(grid_->cursorTrack, grid_->cursorSector))
+        ShowCursor();
+    else
+        SetCursor(span.FirstTrack, span.FirstSector);
 }
 
 void TSectorMapWindow::Apply(const std::vector<TSectorChange> &changes)
@@ -392,6 +532,7 @@ void TSectorMapWindow::Apply(const std::vector<TSectorChange> &changes)
         grid_->update(grid_->Cell(change.Track, change.Sector));
     }
     ShowCounts();
+    ShowCursor();
 }
 
 void TSectorMapWindow::SetJobState(bool running, std::int32_t track, std::int32_t sector)
@@ -405,6 +546,7 @@ void TSectorMapWindow::SetJobState(bool running, std::int32_t track, std::int32_
     grid_->curTrack = track;
     grid_->curSector = sector;
     grid_->update(grid_->Cell(track, sector));
+    ShowCursor();
 }
 
 QRect TSectorMapWindow::CellRect(std::int32_t track, std::int32_t sector) const
@@ -455,12 +597,22 @@ void TSectorMapWindow::OpenMaps()
     const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open Maps"), QString(),
                                                       QStringLiteral("Track files and maps (*.trk *.map);;All files (*)"));
     if (path.isEmpty())
-        return;
+        return Refocus();
     try {
         ShowRange(RangeMapFromFolder(QFileInfo(path).absoluteFilePath().toStdString()), false);
+        setWindowTitle(QStringLiteral("Sector Map - %1").arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath())));
     } catch (const std::exception &error) {
         QMessageBox::warning(this, QStringLiteral("Sector Map"), QString::fromStdString(error.what()));
     }
+    Refocus();
+}
+
+// The dialog gone, the map is the window the user works in again.
+void TSectorMapWindow::Refocus()
+{
+    raise();
+    activateWindow();
+    grid_->setFocus();
 }
 
 void TSectorMapWindow::CountAll()
@@ -482,15 +634,46 @@ void TSectorMapWindow::ShowCounts()
     counts_->setText(text);
 }
 
+QString TSectorMapWindow::SectorText(std::int32_t track, std::int32_t sector) const
+{
+    const bool current = track == grid_->curTrack && sector == grid_->curSector;
+    return QStringLiteral("Track %1 head %2 sector %3: %4")
+        .arg(QString::fromStdString(HexText(track, 5)), QString::fromStdString(HexText(map_.Span().Head, 1)),
+             QString::fromStdString(HexText(sector, 3)),
+             current ? QStringLiteral("being read") : QString::fromLatin1(WordOf(map_.Status(track, sector))));
+}
+
 void TSectorMapWindow::ShowHover(std::int32_t track, std::int32_t sector)
 {
     if (sector < 0) {
         hover_->clear();
         return;
     }
-    const bool current = track == grid_->curTrack && sector == grid_->curSector;
-    hover_->setText(QStringLiteral("Track %1 head %2 sector %3: %4")
-                        .arg(QString::fromStdString(HexText(track, 5)), QString::fromStdString(HexText(map_.Span().Head, 1)),
-                             QString::fromStdString(HexText(sector, 3)),
-                             current ? QStringLiteral("being read") : QString::fromLatin1(WordOf(map_.Status(track, sector)))));
+    hover_->setText(SectorText(track, sector));
+}
+
+void TSectorMapWindow::SetCursor(std::int32_t track, std::int32_t sector)
+{
+    grid_->UpdateCursorCell();
+    grid_->cursorTrack = track;
+    grid_->cursorSector = sector;
+    grid_->UpdateCursorCell();
+    const QRect cell = grid_->Cell(track, sector);
+    if (!cell.isEmpty())
+        scroll_->ensureVisible(cell.center().x(), cell.center().y(), cell.width() + 2, cell.height() + 2);
+    ShowCursor();
+}
+
+void TSectorMapWindow::ShowCursor()
+{
+    if (!map_.Span().Holds(grid_->cursorTrack, grid_->cursorSector)) {
+        cursor_->clear();
+        return;
+    }
+    cursor_->setText(QStringLiteral("Cursor: ") + SectorText(grid_->cursorTrack, grid_->cursorSector));
+}
+
+std::pair<std::int32_t, std::int32_t> TSectorMapWindow::Cursor() const
+{
+    return {grid_->cursorTrack, grid_->cursorSector};
 }

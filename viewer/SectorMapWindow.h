@@ -2,8 +2,10 @@
 // A picture of a read range: one row of cells per track (wrapped when the track is longer than
 // the window is wide), its track number beside it, one cell per sector, coloured by its mapfile
 // status (good, not tried, not trimmed, not scraped, bad) or as the sector being read now, with a
-// legend counting each status. It follows a running job, opens the maps of any range from a
-// folder, zooms with the wheel and names the sector under the mouse. It writes nothing.
+// legend counting each status; bad sectors are striped too. It follows a running job, opens the
+// maps of any range from a folder (named in the title), zooms with the wheel or + and -, names
+// the sector under the mouse, and the arrow keys (Home, End, a click) move a cursor whose sector
+// the status line names. It writes nothing; Escape, Ctrl+W and Close close it.
 
 #include "transfer/RangeMap.h"
 
@@ -12,6 +14,7 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <utility>
 #include <vector>
 
 class QLabel;
@@ -23,6 +26,7 @@ class TSectorMapWindow : public QWidget {
     Q_OBJECT
 public:
     static const QColor kGood, kUntried, kNonTrimmed, kNonScraped, kBad, kCurrent;
+    static const QColor kBadHatch; // the stripes over a bad cell
     // The statuses a map holds, in the legend's order; any other character is drawn as not tried.
     struct TStatusLook {
         char Status;
@@ -56,6 +60,9 @@ public:
     // Cell size in pixels: the wheel steps it.
     int Zoom() const;
     void SetZoom(int pixels);
+    // The keyboard's cursor: track and sector.
+    std::pair<std::int32_t, std::int32_t> Cursor() const;
+    void SetCursor(std::int32_t track, std::int32_t sector);
 
 signals:
     void hidden();
@@ -69,12 +76,15 @@ private:
     void CountAll();
     void ShowCounts();
     void ShowHover(std::int32_t track, std::int32_t sector);
+    void ShowCursor();
+    void Refocus();
+    QString SectorText(std::int32_t track, std::int32_t sector) const;
 
     TRangeMap map_;
     bool fromJob_ = false;
     TSectorGrid *grid_ = nullptr;
     QScrollArea *scroll_ = nullptr;
-    QLabel *counts_ = nullptr, *hover_ = nullptr;
+    QLabel *counts_ = nullptr, *hover_ = nullptr, *cursor_ = nullptr;
     std::array<QLabel *, 5> legendCounts_{};
     std::array<std::int64_t, 5> statusCounts_{};
     QPushButton *open_ = nullptr;

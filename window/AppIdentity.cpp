@@ -5,6 +5,6 @@
 void NameApplication()
 {
     QGuiApplication::setApplicationName(QStringLiteral("Korvane"));
-    // The desktop entry and the icon are installed as korvane.
-    QGuiApplication::setDesktopFileName(QStringLiteral("korvane"));
+    // The desktop entry is installed under the program's AppStream id, the metainfo's.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.korvane.Korvane"));
 }

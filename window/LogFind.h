@@ -1,7 +1,7 @@
 #pragma once
 // The find box over the log (Ctrl+F): a tool window of its own, so the main window's layout
 // stays as it is. Next and Previous select the match and scroll it into view, wrapping at the
-// log's ends; Escape closes it.
+// log's ends (the box says so); Escape, Ctrl+W and Close close it.
 
 #include <QDialog>
 
@@ -18,6 +18,10 @@ public:
     void Open();
     // Finds the next or the previous match from the log's selection; false when there is none.
     bool Find(bool backward);
+
+signals:
+    // A match is selected: the log is to stay on it.
+    void found();
 
 private:
     QPlainTextEdit &log_;

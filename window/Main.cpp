@@ -2,8 +2,10 @@
 #include "window/Main.h"
 
 #include "console/TrackFileLock.h"
+#include "korvane/Version.h"
 #include "window/AppSettings.h"
 #include "window/FileDialogSize.h"
+#include "window/LogFollow.h"
 #include "link/PortList.h"
 #include "link/SerialLink.h"
 #include "transfer/Dispatcher.h"
@@ -73,6 +75,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     console_ = std::make_unique<TConsoleLink>(*SerialLink1, this, [this] { ShowQueuedSoon(); });
     engine_ = &console_->Engine();
     BuildLayout();
+    LogFollow1 = new TLogFollow(*Memo1);
     BindHandlers();
     // Before anything reads it: a settings path that is no file is named once, not opened.
     const std::string settingsProblem = CheckSettingsFile();
@@ -344,11 +347,7 @@ void TMainForm::ShowSegment(const TLogSegment &segment)
             edStartSector->setText(sector);
     }
     if (!segment.Log.isEmpty()) {
-        QTextCursor end(Memo1->document());
-        end.movePosition(QTextCursor::End);
-        end.insertText(segment.Log);
-        QScrollBar *bar = Memo1->verticalScrollBar();
-        bar->setValue(bar->maximum());
+        LogFollow1->Append(segment.Log);
     }
     if (segment.Box == TLogSegment::TBox::None)
         return;
@@ -580,7 +579,7 @@ void TMainForm::Button2Click()
 
 void TMainForm::AboutClick()
 {
-    ShowMessage("   Korvane beta V.0.10\r\n"
+    ShowMessage("   Korvane beta V." KORVANE_VERSION "\r\n"
                 "Serial console and sector transfer for drive diagnostics\r\n"
                 "Use it at your own risk: it writes to the drive what you ask it to");
 }

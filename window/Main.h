@@ -34,6 +34,7 @@ class QPushButton;
 class TForm1;
 class TSectorMapWindow;
 class TLogFind;
+class TLogFollow;
 class TReceivedBytesWindow;
 struct TSavedCommand;
 class TSerialLink;
@@ -91,11 +92,13 @@ public:
     QAction *ExportImage1 = nullptr; // "Export Image...": a range's track files as one image
     QMenu *Commands1 = nullptr;       // "Commands": the user's saved lines, then "Edit..."
     QAction *FindInLog1 = nullptr;    // "Find in Log...", Ctrl+F
+    QAction *FollowNewLines1 = nullptr; // "Follow New Lines", checked while the log keeps its end in view
     QAction *ShowTimes1 = nullptr;    // "Show Times", checked: each log line headed by its time
     QAction *ReceivedBytes1 = nullptr; // "Received Bytes...": the last 64 KiB as a hex dump
     QAction *RunScript1 = nullptr;     // "Run Script...": command lines sent one per prompt
     TReceivedBytesWindow *ReceivedBytesWindow1 = nullptr;
     TLogFind *LogFind1 = nullptr;     // the find box, made the first time it is asked for
+    TLogFollow *LogFollow1 = nullptr; // whether new log lines scroll into view
     QAction *EditCommands1 = nullptr;
     TSectorMapWindow *SectorMapWindow1 = nullptr; // made the first time it is asked for
 

@@ -3,9 +3,13 @@
 #include "window/Main.h"
 
 #include "viewer/ReceivedBytesWindow.h"
+#include "window/ToolPlacement.h"
 
 #include <QAction>
+#include <QFrame>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
 
 namespace {
 
@@ -27,9 +31,9 @@ void TMainForm::ReceivedBytes1Click()
     if (!ReceivedBytesWindow1) {
         ReceivedBytesWindow1 = new TReceivedBytesWindow(this);
         connect(ReceivedBytesWindow1, &TReceivedBytesWindow::hidden, &receivedTimer_, &QTimer::stop);
+        new TToolPlacement(*ReceivedBytesWindow1, *this, *menuBar(), *Panel1, *Memo1, QStringLiteral("ReceivedBytes"));
     }
-    ReceivedBytesWindow1->show();
-    ReceivedBytesWindow1->raise();
+    ReceivedBytesWindow1->findChild<TToolPlacement *>()->Open();
     FollowReceived();
     receivedTimer_.start();
 }

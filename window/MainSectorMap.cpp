@@ -4,9 +4,13 @@
 
 #include "console/JobEngine.h"
 #include "viewer/SectorMapWindow.h"
+#include "window/ToolPlacement.h"
 
 #include <QAction>
+#include <QFrame>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
 
 void TMainForm::BuildSectorMapTools()
 {
@@ -20,10 +24,9 @@ void TMainForm::SectorMap1Click()
     if (!SectorMapWindow1) {
         SectorMapWindow1 = new TSectorMapWindow(this);
         connect(SectorMapWindow1, &TSectorMapWindow::hidden, this, [this] { engine_->StopWatchingSectors(); });
+        new TToolPlacement(*SectorMapWindow1, *this, *menuBar(), *Panel1, *Memo1, QStringLiteral("SectorMap"));
     }
-    SectorMapWindow1->show();
-    SectorMapWindow1->raise();
-    SectorMapWindow1->activateWindow();
+    SectorMapWindow1->findChild<TToolPlacement *>()->Open();
     FollowSectorMap();
 }
 

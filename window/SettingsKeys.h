@@ -13,6 +13,8 @@ inline const QString kWriteVerify = QStringLiteral("WriteVerify");
 inline const QString kWriteSkipSame = QStringLiteral("WriteSkipSame");
 inline const QString kReopenLostPort = QStringLiteral("ReopenLostPort");
 inline const QString kShowTimes = QStringLiteral("ShowTimes");
+// Where each tool window was last, by its own key below this group.
+inline const QString kToolPlaces = QStringLiteral("ToolWindows");
 // The saved commands: an array, each entry a command's name, line and function key.
 inline const QString kCommands = QStringLiteral("Commands");
 inline const QString kCommandName = QStringLiteral("Name");

@@ -45,16 +45,25 @@ TEST(LogFind, NextAndPreviousWrapAroundAndMatchCaseNarrows)
     auto *text = box->findChild<QLineEdit *>("FindText");
     auto *next = box->findChild<QPushButton *>("FindNext");
     auto *previous = box->findChild<QPushButton *>("FindPrevious");
+    auto *status = box->findChild<QLabel *>("FindStatus");
+    EXPECT_EQ(box->findChild<QLabel *>("FindLabel")->buddy(), text) << "the field is named, Alt+I goes to it";
 
     text->setText("alpha");
     next->click();
     EXPECT_EQ(Selected(*window), (TMatch{0, "alpha"}));
     next->click();
     EXPECT_EQ(Selected(*window), (TMatch{2, "alpha"}));
+    EXPECT_EQ(status->text(), "");
     next->click();
     EXPECT_EQ(Selected(*window), (TMatch{0, "alpha"})) << "past the last match it starts over";
+    EXPECT_EQ(status->text(), "Wrapped past the end");
     previous->click();
     EXPECT_EQ(Selected(*window), (TMatch{2, "alpha"})) << "before the first it goes on from the end";
+    EXPECT_EQ(status->text(), "Wrapped past the start");
+    previous->click();
+    EXPECT_EQ(Selected(*window), (TMatch{0, "alpha"}));
+    EXPECT_EQ(status->text(), "") << "a match on the way clears it";
+    next->click();
 
     text->setText("beta");
     box->findChild<QCheckBox *>("FindMatchCase")->setChecked(true);
@@ -68,7 +77,7 @@ TEST(LogFind, NextAndPreviousWrapAroundAndMatchCaseNarrows)
 
     text->setText("delta");
     next->click();
-    EXPECT_EQ(box->findChild<QLabel *>("FindStatus")->text(), "Not found");
+    EXPECT_EQ(status->text(), "Not found");
     EXPECT_EQ(Selected(*window), (TMatch{1, "Beta"})) << "the selection stays";
 
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);

@@ -1,6 +1,7 @@
 // The main window as the user first sees it: layout, initial state, menu, About, error box.
 #include "WindowHarness.h"
 #include "window/AppIdentity.h"
+#include "korvane/Version.h"
 
 #include "window/ErrorHandler.h"
 
@@ -195,7 +196,7 @@ TEST(MainWindow, MenuHasOnlyAboutEnabledAndItOpensTheAboutBox)
     ASSERT_EQ(answerer.boxes.size(), 1u);
     EXPECT_EQ(answerer.boxes[0].title, "Korvane");
     EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::NoIcon);
-    EXPECT_TRUE(answerer.boxes[0].text.startsWith("   Korvane beta V.0.10\r\n"));
+    EXPECT_TRUE(answerer.boxes[0].text.startsWith("   Korvane beta V." KORVANE_VERSION "\r\n"));
     EXPECT_EQ(answerer.boxes[0].text.split("\r\n").size(), 3);
 }
 

@@ -119,7 +119,7 @@ protected:
         auto window = MakeWindow(drive.portPath());
         TModalAnswerer answerer;
         answerer.choice = choice;
-        SetReadOption(*window, "SkipAfter", 1);
+        SetReadOption(*window, "SkipAfter", skipAfter_);
         SetReadOption(*window, "RetryCount", retries_);
         EXPECT_TRUE(Connect(*window, drive.portPath()));
         FillRange(*window, kRange);
@@ -163,7 +163,8 @@ protected:
         }
     }
 
-    int retries_ = 0; // Read Options' retries for the next Read
+    int retries_ = 0;   // Read Options' retries for the next Read
+    int skipAfter_ = 1; // and its bad sectors in a row before a skip
 
     void WriteTrack(int track, const QString &statuses)
     {
@@ -294,4 +295,24 @@ TEST_F(ReadPhases, RetriesFollowTheScrape)
     EXPECT_GT(run.log.indexOf("\nRetry pass 1 of 2: 30 bad sectors\n"), scrape) << run.log.toStdString();
     EXPECT_FALSE(run.log.contains("Retry pass 2")) << run.log.toStdString();
     ExpectTracksStored({});
+}
+
+// A run of bad sectors is of sectors read one after the other on one track. A Resume passes
+// over the good sectors between a bad one on track 1 and one on track 3: with skipping after 2,
+// neither run reaches 2, so the copy phase reads on from track 3's bad sector.
+TEST_F(ReadPhases, ARunOfBadSectorsEndsWhereThePassLeavesItsTrackOrSkipsSectors)
+{
+    const QString good(kSectors, '+');
+    for (int track : {0, 2, 4})
+        WriteTrack(track, good);
+    WriteTrack(1, QString(good).replace(20, 1, '?'));
+    WriteTrack(3, QString(7, '+') + QString(kSectors - 7, '?'));
+    skipAfter_ = 2;
+    const TRun run = Read({{1, 20}, {3, 7}}, "Resume");
+    QStringList expected{"1:20"};
+    for (int s = 7; s < kSectors; ++s)
+        expected << QString("3:%1").arg(s);
+    EXPECT_EQ(run.reads, expected);
+    EXPECT_FALSE(run.log.contains("Skipped track")) << run.log.toStdString();
+    ExpectTracksStored({{1, 20}, {3, 7}});
 }

@@ -6,7 +6,10 @@
 #include "transfer/SectorMap.h"
 #include "viewer/SectorMapWindow.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -122,6 +125,10 @@ TEST_F(SectorMap, OpensTheMapsOfARangeFromAFolder)
     map->findChild<QPushButton *>(QStringLiteral("OpenMaps"))->click();
     EXPECT_EQ(answerer.fileDialogs, 1);
     EXPECT_FALSE(map->ShowsJob());
+    EXPECT_EQ(map->windowTitle(), "Sector Map - " + QDir::toNativeSeparators(QFileInfo(work_.filePath("01_0002.trk")).absolutePath()));
+    // The dialog gone, the map keeps the focus: Alt+F4 closes the map, not the program.
+    EXPECT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == map; }, 5000));
+    EXPECT_EQ(QApplication::focusWidget(), map->Grid());
 
     EXPECT_EQ(CellColour(*map, 0, 2), TSectorMapWindow::kGood);
     EXPECT_EQ(CellColour(*map, 0, 4), TSectorMapWindow::kBad);
