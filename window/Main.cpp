@@ -4,6 +4,7 @@
 #include "console/TrackFileLock.h"
 #include "korvane/Version.h"
 #include "window/AppSettings.h"
+#include "window/FileDialogSize.h"
 #include "window/LogFollow.h"
 #include "link/PortList.h"
 #include "link/SerialLink.h"
@@ -357,7 +358,7 @@ void TMainForm::ShowSegment(const TLogSegment &segment)
         restart_.reset(); // the user sees why the job ended before anything new starts
     ShowJobState();
     if (segment.SessionLogStopped)
-        SessionLog1->setChecked(engine_->SessionLogActive());
+        ShowSessionLogState();
     boxOpen_ = true;
     const auto reopen = qScopeGuard([this] { boxOpen_ = false; });
     if (segment.JobEnd) {
@@ -549,6 +550,7 @@ QString TMainForm::ChooseSourceFile()
     QFileDialog OpenDialog1(this);
     OpenDialog1.setObjectName(QStringLiteral("OpenDialog1"));
     OpenDialog1.setFileMode(QFileDialog::ExistingFile);
+    SizeToShowColumns(OpenDialog1);
     if (!sourceFolder_.isEmpty())
         OpenDialog1.setDirectory(sourceFolder_);
     if (OpenDialog1.exec() != QDialog::Accepted || OpenDialog1.selectedFiles().isEmpty())

@@ -230,8 +230,12 @@ private:
     void BindComforts();
     // The port list read anew (MainPorts.cpp).
     void BuildPortTools();
-    void RefreshPorts();
+    // Reads the port list anew; gives the ports it added.
+    QStringList RefreshPorts();
+    void RefreshPorts1Click(); // RefreshPorts, and the log says what it found
     void SessionLog1Click();
+    void ShowSessionLogState(); // checked, and the file named, while the log is written
+    QString sessionLogPath_;
     QString ChooseSessionLogFile();
     // A line typed or Enter T's byte, through the engine, which refuses it during a job.
     bool SendTyped(const QByteArray &bytes);
@@ -263,6 +267,7 @@ private:
     // Tools > Run Script... (MainScript.cpp).
     void BuildScriptTools();
     void RunScript1Click();
+    void ShowScriptState(); // enabled while no job runs
     void BuildReceivedBytesTools();
     void ReceivedBytes1Click();
     void FollowReceived();
@@ -293,7 +298,8 @@ private:
     void FollowSectorMap();
     std::uint64_t sectorMapJob_ = 0; // the read job the picture was last given
 
-    // Job control: Stop, the error marker, the silent drive and the title (MainJobControl.cpp).
+    // Job control: Stop, the error marker (MainErrorMarker.cpp), the silent drive and the title
+    // (MainJobControl.cpp).
     void BuildJobTools();
     void StopJob1Click();
     void ErrorMarker1Click();

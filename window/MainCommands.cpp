@@ -50,8 +50,9 @@ void TMainForm::SendSavedCommand(const QString &line)
     const QByteArray bytes = line.toLatin1();
     for (const char c : bytes)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            throw std::runtime_error("The saved command " + QuotedLine(bytes.toStdString())
-                                     + " holds a control character; nothing was sent");
+            return ShowErrorBox(QString::fromStdString("The saved command " + QuotedLine(bytes.toStdString())
+                                                       + " holds a control character; nothing was sent"),
+                                QStringLiteral("Commands"));
     if (SendTyped(bytes + '\r'))
         history_.Add(line);
 }

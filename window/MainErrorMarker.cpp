@@ -54,6 +54,7 @@ void TMainForm::ErrorMarker1Click()
     settings->setValue(SettingsKeys::kErrorMarker, QString::fromStdString(engine_->Marker()));
     settings->sync();
     if (settings->status() != QSettings::NoError)
-        throw std::runtime_error("The error marker holds until Korvane ends; it could not be kept in "
-                                 + QDir::toNativeSeparators(settings->fileName()).toStdString());
+        ShowErrorBox(QStringLiteral("The error marker holds until Korvane ends; it could not be kept in ")
+                         + QDir::toNativeSeparators(settings->fileName()),
+                     kTitle);
 }

@@ -107,6 +107,7 @@ void TMainForm::ShowJobState()
     if (windowTitle() != title)
         setWindowTitle(title);
     StopJob1->setEnabled(job.JobMode != JobModes::kIdle);
+    ShowScriptState();
 }
 
 // Titled after the job, the first line how it ended, the sectors counted below it.

@@ -62,8 +62,8 @@ void TMainForm::ReadOptions1Click()
     SuffixAgrees(skip, QStringLiteral(" bad sector in a row"), QStringLiteral(" bad sectors in a row"));
     QDialogButtonBox *buttons = OkCancel(dialog);
     auto *form = new QFormLayout(&dialog);
-    form->addRow(QStringLiteral("Retry bad sectors"), retries);
-    form->addRow(QStringLiteral("Skip ahead after"), skip);
+    form->addRow(QStringLiteral("&Retry bad sectors"), retries);
+    form->addRow(QStringLiteral("&Skip ahead after"), skip);
     // What the phases do, in the words of the log's phase lines.
     auto *phases = new QLabel(QStringLiteral("Skipping reads in phases: the rest of a track is left after the bad "
                                              "sectors, then each left stretch is trimmed from its far edge back, "
@@ -72,6 +72,15 @@ void TMainForm::ReadOptions1Click()
     phases->setObjectName(QStringLiteral("SkipPhases"));
     phases->setWordWrap(true);
     form->addRow(phases);
+    // A read job takes these as it starts (its plan holds them); the running one never reads them again.
+    if (engine_->JobRunning()) {
+        auto *when = new QLabel(QStringLiteral("A job is running: a change applies from the next read job on; the "
+                                               "running job keeps the options it started with."),
+                                &dialog);
+        when->setObjectName(QStringLiteral("AppliesWhen"));
+        when->setWordWrap(true);
+        form->addRow(when);
+    }
     form->addRow(buttons);
     if (dialog.exec() != QDialog::Accepted)
         return;

@@ -57,7 +57,15 @@ void TMainForm::SerialLink1LinkLost(const QString &message)
     }
     ShowQueued();
     ShowJobState();
-    QTimer::singleShot(0, qApp, [message] { ShowErrorBox(message); });
+    // The next step is the user's: the box says what it is.
+    const QString next = engine_->JobRunning()
+                             ? QStringLiteral("; connect again when the port is back, and the paused job goes on from "
+                                              "the start of its sector")
+                             : QStringLiteral("; connect again when the port is back");
+    QTimer::singleShot(0, qApp, [message, next] {
+        ShowErrorBox(message + next + QStringLiteral(". Tools > Reopen a Lost Port opens it by itself"),
+                     QStringLiteral("Port Lost"));
+    });
 }
 
 void TMainForm::ReopenTick()

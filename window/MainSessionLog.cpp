@@ -2,16 +2,26 @@
 // the pane is given its text and as bytes go out.
 #include "window/Main.h"
 
+#include "window/FileDialogSize.h"
 #include "link/SerialLink.h"
 
 #include <QAction>
+#include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <stdexcept>
 
+namespace {
+
+const QString kMenuText = QStringLiteral("Session L&og...");
+
+} // namespace
+
 void TMainForm::BuildSessionLogTools()
 {
-    SessionLog1 = Tools->addAction(QStringLiteral("Session L&og..."));
+    SessionLog1 = Tools->addAction(kMenuText);
     SessionLog1->setObjectName(QStringLiteral("SessionLog1"));
     SessionLog1->setCheckable(true);
     Bind(SessionLog1, &QAction::triggered, &TMainForm::SessionLog1Click);
@@ -24,10 +34,27 @@ void TMainForm::SessionLog1Click()
     if (engine_->SessionLogActive())
         engine_->StopSessionLog(error);
     else if (const QString path = ChooseSessionLogFile(); !path.isEmpty())
-        engine_->StartSessionLog(path, error);
-    SessionLog1->setChecked(engine_->SessionLogActive());
+        if (engine_->StartSessionLog(path, error))
+            sessionLogPath_ = path;
+    ShowSessionLogState();
     if (!error.isEmpty())
-        throw std::runtime_error(error.toStdString());
+        ShowErrorBox(error, QStringLiteral("Session Log"));
+}
+
+// While on, the menu item names the file it writes, its tooltip the whole path.
+void TMainForm::ShowSessionLogState()
+{
+    const bool on = engine_->SessionLogActive();
+    SessionLog1->setChecked(on);
+    if (!on) {
+        SessionLog1->setText(kMenuText);
+        SessionLog1->setToolTip({});
+        return;
+    }
+    QString name = QFileInfo(sessionLogPath_).fileName();
+    name.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    SessionLog1->setText(QStringLiteral("Session L&og: ") + name);
+    SessionLog1->setToolTip(QStringLiteral("Session Log: ") + QDir::toNativeSeparators(sessionLogPath_));
 }
 
 // A dialog of its own each time, like the source file's. The log is appended to, so picking
@@ -39,6 +66,9 @@ QString TMainForm::ChooseSessionLogFile()
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    // A new name each session, sorting by when it began.
+    dialog.selectFile(QDateTime::currentDateTime().toString(QStringLiteral("'korvane-'yyyyMMdd-HHmmss'.log'")));
+    SizeToShowColumns(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().first();

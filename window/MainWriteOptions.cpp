@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QMenu>
 #include <QVBoxLayout>
 
@@ -39,6 +40,15 @@ void TMainForm::WriteOptions1Click()
     auto *layout = new QVBoxLayout(&dialog);
     layout->addWidget(verify);
     layout->addWidget(same);
+    // A write job takes these as it starts (its plan holds them); the running one never reads them again.
+    if (engine_->JobRunning()) {
+        auto *when = new QLabel(QStringLiteral("A job is running: a change applies from the next write job on; the "
+                                               "running job keeps the options it started with."),
+                                &dialog);
+        when->setObjectName(QStringLiteral("AppliesWhen"));
+        when->setWordWrap(true);
+        layout->addWidget(when);
+    }
     layout->addWidget(buttons);
     if (dialog.exec() != QDialog::Accepted)
         return;

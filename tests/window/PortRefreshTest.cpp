@@ -40,6 +40,28 @@ TEST(PortRefresh, DroppingTheListDownReadsItAgainAndKeepsTheSelection)
     EXPECT_EQ(box.currentIndex(), 0) << "a vanished selection falls back to the first port";
 }
 
+// The menu's command says in the log what it found; dropping the list down says nothing. The
+// machine's own serial ports are counted too, so the count is the list's.
+TEST(PortRefresh, TheMenuCommandSaysWhatItFound)
+{
+    auto window = MakeWindow("/dev/korvane-a");
+    const auto counted = [&] {
+        const int n = window->cbPort->count();
+        return "Refresh Ports: " + QString::number(n) + (n == 1 ? " port, " : " ports, ");
+    };
+    OfferPorts("/dev/korvane-a:/dev/korvane-d:/dev/korvane-e");
+    window->RefreshPorts1->trigger();
+    EXPECT_TRUE(LogText(*window).endsWith(counted() + "new: /dev/korvane-d, /dev/korvane-e\n")) << LogText(*window).toStdString();
+    window->RefreshPorts1->trigger();
+    EXPECT_TRUE(LogText(*window).endsWith(counted() + "no new ports\n")) << LogText(*window).toStdString();
+    const QString before = LogText(*window);
+    OfferPorts("/dev/korvane-f");
+    window->cbPort->showPopup();
+    window->cbPort->hidePopup();
+    EXPECT_NE(window->cbPort->findText("/dev/korvane-f"), -1);
+    EXPECT_EQ(LogText(*window), before);
+}
+
 TEST(PortRefresh, TheOpenPortStaysListedUntilItIsClosed)
 {
     SimDrive drive;

@@ -30,6 +30,11 @@ protected:
     Reconnect() : TDiskFixture(kTracks, kHeads, kSectors, 57) {}
 };
 
+class LostPort : public TDiskFixture {
+protected:
+    LostPort() : TDiskFixture(kTracks, kHeads, kSectors, 57) {}
+};
+
 } // namespace
 
 TEST_P(Reconnect, TheJobPausesAndGoesOnFromTheStartOfItsSector)
@@ -88,3 +93,24 @@ INSTANTIATE_TEST_SUITE_P(Reconnect, Reconnect,
                              TCut{"WriteCommandUnanswered", 1, 2 + 1029 - 1,
                                   "the write job writes track 00000 head 0 sector 000 again"}),
                          [](const testing::TestParamInfo<TCut> &info) { return std::string(info.param.name); });
+
+// With reopening off nothing is tried: the box names the next step, which is the user's.
+TEST_F(LostPort, WithReopenOffTheBoxSaysToConnectAgain)
+{
+    SimDrive drive(DriveArgs({"--hangup-after", "10"}));
+    auto window = MakeWindow(drive.portPath());
+    TModalAnswerer answerer;
+    if (window->ReopenPort1->isChecked())
+        window->ReopenPort1->trigger();
+    ASSERT_FALSE(window->ReopenPort1->isChecked());
+    ASSERT_TRUE(Connect(*window, drive.portPath()));
+    FillRange(*window, {"0", "1", "0", "0", "5"});
+    StartJob(*window, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !answerer.boxes.empty(); }, 30000)) << LogText(*window).toStdString();
+    EXPECT_EQ(answerer.boxes[0].title, "Port Lost");
+    EXPECT_EQ(answerer.boxes[0].text, "Connection to port " + drive.portPath()
+                                          + " lost; connect again when the port is back, and the paused job goes on "
+                                            "from the start of its sector. Tools > Reopen a Lost Port opens it by itself.");
+    EXPECT_TRUE(window->JobPausedNow());
+    EXPECT_TRUE(window->btnConnect->isEnabled());
+}

@@ -121,8 +121,10 @@ TEST_F(Script, StopEndsItAtTheNextPrompt)
     SimDrive &drive = run->drive;
     TMainForm *window = run->window.get();
     EXPECT_TRUE(window->StopJob1->isEnabled());
+    EXPECT_FALSE(window->RunScript1->isEnabled()) << "one script at a time";
     window->StopJob1->trigger();
     ASSERT_TRUE(WaitUntil([&] { return !window->JobNow().JobMode; }));
+    EXPECT_TRUE(WaitUntil([&] { return window->RunScript1->isEnabled(); })) << "offered again once it has ended";
     Pump(600);
     EXPECT_EQ(drive.received(), "/2\r");
     const QString log = LogText(*window);
@@ -131,7 +133,8 @@ TEST_F(Script, StopEndsItAtTheNextPrompt)
     EXPECT_FALSE(window->StopJob1->isEnabled());
 }
 
-// Unconnected, beside a job, or with nothing to send, a script says why and sends nothing.
+// Unconnected or with nothing to send, a script says why and sends nothing; beside a job it is
+// not offered at all.
 TEST_F(Script, RefusedUnconnectedBesideAJobOrEmpty)
 {
     SimDrive drive(DriveArgs({"--stop-after", "3"}));
@@ -140,6 +143,7 @@ TEST_F(Script, RefusedUnconnectedBesideAJobOrEmpty)
     answerer.sourceFile = ScriptFile("/2\n");
     window->RunScript1->trigger();
     ASSERT_EQ(answerer.boxes.size(), 1u);
+    EXPECT_EQ(answerer.boxes[0].title, "Run Script");
     EXPECT_EQ(answerer.boxes[0].text, "Connect first: a script goes to the drive through the open port");
     EXPECT_EQ(answerer.fileDialogs, 0);
 
@@ -147,6 +151,7 @@ TEST_F(Script, RefusedUnconnectedBesideAJobOrEmpty)
     answerer.sourceFile = ScriptFile("# nothing\n\n");
     window->RunScript1->trigger();
     ASSERT_EQ(answerer.boxes.size(), 2u);
+    EXPECT_EQ(answerer.boxes[1].title, "Run Script");
     EXPECT_EQ(answerer.boxes[1].text,
               "The script has no command line: blank lines and lines beginning with # are not sent.");
 
@@ -154,10 +159,11 @@ TEST_F(Script, RefusedUnconnectedBesideAJobOrEmpty)
     StartJob(*window, 0);
     ASSERT_TRUE(WaitUntil([&] { return drive.received().contains("r,000,1"); }));
     const QByteArray before = drive.received();
+    EXPECT_FALSE(window->RunScript1->isEnabled());
     answerer.sourceFile = ScriptFile("/2\n");
     window->RunScript1->trigger();
-    ASSERT_EQ(answerer.boxes.size(), 3u);
-    EXPECT_EQ(answerer.boxes[2].text, "A script cannot run beside a job: Tools > Stop Job (Ctrl+.) ends the job first");
+    EXPECT_EQ(answerer.boxes.size(), 2u);
+    EXPECT_EQ(answerer.fileDialogs, 1);
     EXPECT_EQ(window->JobNow().JobMode, 1);
     Pump(100);
     EXPECT_EQ(drive.received(), before);

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
@@ -104,6 +105,28 @@ TEST_F(SessionLog, ToolsMenuOffersTheLogAndCancellingStartsNothing)
     EXPECT_EQ(answerer.fileDialogs, 1);
     EXPECT_FALSE(window->SessionLog1->isChecked());
     EXPECT_TRUE(answerer.boxes.empty());
+}
+
+// The dialog offers a new file named for the moment; once on, the menu names the file written
+// and its tooltip the whole path; off again, the menu is as it was.
+TEST_F(SessionLog, TheDialogSuggestsANameAndTheMenuNamesTheFileWhileOn)
+{
+    auto window = MakeWindow();
+    TModalAnswerer answerer;
+    ToggleLog(*window, answerer, LogPath());
+    ASSERT_TRUE(window->SessionLog1->isChecked());
+    ASSERT_EQ(answerer.dialogNames.size(), 1u);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^korvane-\\d{8}-\\d{6}\\.log$")).match(answerer.dialogNames[0]).hasMatch())
+        << answerer.dialogNames[0].toStdString();
+    EXPECT_GE(answerer.dialogSizes[0].width(), 900);
+    EXPECT_GE(answerer.dialogSizes[0].height(), 500);
+    EXPECT_EQ(window->SessionLog1->text(), "Session L&og: session.log");
+    EXPECT_EQ(window->SessionLog1->toolTip(), "Session Log: " + QDir::toNativeSeparators(LogPath()));
+
+    ToggleLog(*window, answerer, {});
+    EXPECT_FALSE(window->SessionLog1->isChecked());
+    EXPECT_EQ(window->SessionLog1->text(), "Session L&og...");
+    EXPECT_EQ(answerer.fileDialogs, 1) << "stopping asks for no file";
 }
 
 TEST_F(SessionLog, ConsoleExchangeAndReadJobAreInTheFileAsThePaneShowedThemAndTheWireCarriedThem)
@@ -207,6 +230,7 @@ TEST_F(SessionLog, FileThatCannotBeOpenedOrWrittenIsRefusedAndTheConsoleGoesOn)
         ToggleLog(*window, answerer, c.path);
         ASSERT_EQ(answerer.boxes.size(), 1u);
         EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Critical);
+        EXPECT_EQ(answerer.boxes[0].title, "Session Log");
         EXPECT_TRUE(answerer.boxes[0].text.contains(c.says)) << answerer.boxes[0].text.toStdString();
         EXPECT_FALSE(window->SessionLog1->isChecked());
         const qsizetype prompts = LogText(*window).count("2>");
