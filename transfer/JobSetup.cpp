@@ -1,5 +1,6 @@
 #include "transfer/JobSetup.h"
 
+#include "transfer/Counted.h"
 #include "transfer/DriveCommands.h"
 #include "transfer/HexCodec.h"
 #include "transfer/ReadSequence.h"
@@ -104,9 +105,9 @@ void CheckSourceData(const TJobPlan &plan, std::size_t sourceSize)
 {
     const std::int64_t needed = SourceBytesNeeded(plan);
     if (static_cast<std::int64_t>(sourceSize) < needed)
-        throw ESetupError("The source data holds " + std::to_string(sourceSize) + " bytes, but "
-                          + std::to_string(plan.SectorsLeft) + " sectors need "
-                          + std::to_string(needed) + " bytes");
+        throw ESetupError("The source data holds " + Counted(static_cast<std::int64_t>(sourceSize), "byte") + ", but "
+                          + Counted(plan.SectorsLeft, "sector") + (plan.SectorsLeft == 1 ? " needs " : " need ")
+                          + Counted(needed, "byte"));
 }
 
 TRangeSpan RangeOf(const TJobPlan &plan)

@@ -166,7 +166,7 @@ TEST_F(WriteJob, RefusedSourceFileStaysLoadedForACancelledDialog)
     answerer.sourceFile.clear();
     window->Button4->click();
     ASSERT_EQ(answerer.boxes.size(), 3u) << "the short file is refused again, not the first one reused";
-    EXPECT_EQ(answerer.boxes[2].text, "The source data holds 5 bytes, but 1 sectors need 512 bytes.");
+    EXPECT_EQ(answerer.boxes[2].text, "The source data holds 5 bytes, but 1 sector needs 512 bytes.");
     EXPECT_EQ(window->JobNow().JobMode, 0);
 }
 
