@@ -44,27 +44,6 @@ bool Exists(const fs::path &path)
     return fs::exists(fs::symlink_status(path, error));
 }
 
-bool SameFile(const fs::path &a, const fs::path &b)
-{
-    std::error_code error;
-    return fs::equivalent(a, b, error) && !error;
-}
-
-// The image or its map must not be a file the image is made of: the export would replace a
-// track file or map with the image laid over it, losing what the read rescued.
-void RefuseSourceAsTarget(const TRangeSpan &span, const fs::path &folder, const fs::path &image,
-                          const fs::path &imageMap)
-{
-    for (std::int32_t track = span.FirstTrack; track <= span.LastTrack; ++track) {
-        const std::string trackFile = TrackFileName(span.Head, track);
-        for (const fs::path &source : {folder / PathOf(trackFile), folder / PathOf(MapFileName(trackFile))})
-            for (const fs::path &target : {image, imageMap})
-                if (SameFile(source, target))
-                    throw std::runtime_error(ShownPath(target) + " is " + PathText(source.filename())
-                                             + " of the range itself; the image needs a file of its own");
-    }
-}
-
 } // namespace
 
 int RunExport(const TCliArgs &args)
@@ -81,13 +60,20 @@ int RunExport(const TCliArgs &args)
         } else {
             span = RangeOf(PlanRead(CliFields(args)));
         }
-        PlanImage(span, PathText(folder));
+        try {
+            PlanImage(span, PathText(folder));
+        } catch (const std::exception &refusal) {
+            // As the window names a choice that would do: here, the range the maps were read with.
+            if (args.Maps.empty())
+                throw std::runtime_error(std::string(refusal.what()) + "; --maps FILE exports the range its maps were read with");
+            throw;
+        }
 
         std::error_code error;
         const fs::path image = fs::absolute(ArgumentPath(args.Image), error).lexically_normal();
         fs::path imageMap = image;
         imageMap += ".map";
-        RefuseSourceAsTarget(span, folder, image, imageMap);
+        RefuseImageOverRange(span, PathText(folder), PathText(image));
         if (!args.Overwrite)
             for (const fs::path &target : {image, imageMap})
                 if (Exists(target))

@@ -54,9 +54,27 @@ TImagePlan PlanImage(const TRangeSpan &span, const std::string &folder)
     return PlanOf(span, SurveyRange(span, folder));
 }
 
+void RefuseImageOverRange(const TRangeSpan &span, const std::string &folder, const std::string &imagePath)
+{
+    const fs::path image = PathOf(imagePath);
+    fs::path imageMap = image;
+    imageMap += ".map";
+    for (std::int32_t track = span.FirstTrack; track <= span.LastTrack; ++track) {
+        const std::string trackFile = TrackFileName(span.Head, track);
+        for (const fs::path &source : {PathOf(folder) / PathOf(trackFile), PathOf(folder) / PathOf(MapFileName(trackFile))})
+            for (const fs::path &target : {image, imageMap}) {
+                std::error_code error;
+                if (fs::equivalent(source, target, error) && !error)
+                    throw std::runtime_error(PathText(target.filename()) + " is " + PathText(source.filename())
+                                             + " of the range itself; the image needs a file of its own");
+            }
+    }
+}
+
 TImagePlan ExportImage(const TRangeSpan &span, const std::string &folder, const std::string &imagePath)
 {
     const TTrackSurvey survey = SurveyRange(span, folder);
+    RefuseImageOverRange(span, folder, imagePath);
     std::string image;
     image.reserve(static_cast<std::size_t>(span.Sectors() * TSectorMap::kSectorSize));
     TSectorMap whole({span.FirstTrack, span.Head, span.FirstSector}, span.Sectors());

@@ -19,7 +19,11 @@ struct TImagePlan {
 // has no usable map, or was laid out from another start sector.
 TImagePlan PlanImage(const TRangeSpan &span, const std::string &folder);
 
+// Raises std::runtime_error when the image or "<image>.map" is a track file or map of the range
+// in the folder: writing it would lay the image over what the read rescued.
+void RefuseImageOverRange(const TRangeSpan &span, const std::string &folder, const std::string &imagePath);
+
 // Writes the image and "<image>.map", each through a temporary file renamed over the old one.
 // Sectors a track file does not reach are zeros, as the map's untried or bad sectors are. Raises
-// std::runtime_error naming the file and the reason.
+// std::runtime_error naming the file and the reason, and refuses as RefuseImageOverRange does.
 TImagePlan ExportImage(const TRangeSpan &span, const std::string &folder, const std::string &imagePath);

@@ -146,6 +146,13 @@ void TMainForm::ExportImage1Click()
     // Also where a native dialog leaves a bare name as it was typed.
     if (QFileInfo(image).suffix().isEmpty())
         image += QStringLiteral(".img");
+    // Never offered as a file to replace: it would lay the image over what the read rescued.
+    try {
+        RefuseImageOverRange(span, imageFolder, QDir::toNativeSeparators(image).toStdString());
+    } catch (const std::exception &error) {
+        ShowErrorBox(QString::fromUtf8(error.what()), kTitle);
+        return;
+    }
     if (QFileInfo::exists(image) || QFileInfo::exists(image + QStringLiteral(".map"))) {
         QMessageBox replace(QMessageBox::Warning, kTitle,
                             QStringLiteral("%1 or its map exists already. Replace it?").arg(QFileInfo(image).fileName()),

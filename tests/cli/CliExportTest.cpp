@@ -157,7 +157,12 @@ TEST_F(CliExport, RefusesWhatTheWindowRefusesBeforeWritingAnything)
         EXPECT_EQ(fileDialogs, c.range ? 0 : 1); // no image asked for
         const TCliResult cli = RunCli(QStringList{"export", "--dir", rescue} + c.cliArgs + QStringList{image}, work_.path());
         EXPECT_EQ(cli.exitCode, 3);
-        EXPECT_EQ(QString::fromUtf8(cli.err).trimmed(), boxes[1].text);
+        // The same reason; the way out each names is its own (the window's choices, the CLI's --maps).
+        QString expected = boxes[1].text;
+        if (c.range && expected.contains(QStringLiteral("; ")))
+            expected = expected.section(QStringLiteral("; "), 0, 0)
+                       + QStringLiteral("; --maps FILE exports the range its maps were read with.");
+        EXPECT_EQ(QString::fromUtf8(cli.err).trimmed(), expected);
         EXPECT_TRUE(cli.out.isEmpty()) << cli.out.toStdString();
         EXPECT_FALSE(QFile::exists(image));
         EXPECT_FALSE(QFile::exists(image + ".map"));

@@ -90,6 +90,15 @@ TEST_F(ExportImage, TrackFilesLaidEndToEndWithOneMapForTheImage)
     again = Export(*window, answerer, image, true);
     ASSERT_EQ(again.size(), 3u);
     EXPECT_EQ(ReadFile(image), before);
+
+    // A track file of the range is never offered for replacing, nor is a map by the image's map.
+    const QByteArray track1 = ReadFile(work_.filePath("00_0001.trk"));
+    const QByteArray map1 = ReadFile(work_.filePath("00_0001.trk.map"));
+    again = Export(*window, answerer, work_.filePath("00_0001.trk"), true);
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(again[1].text, "00_0001.trk is 00_0001.trk of the range itself; the image needs a file of its own.");
+    EXPECT_EQ(ReadFile(work_.filePath("00_0001.trk")), track1);
+    EXPECT_EQ(ReadFile(work_.filePath("00_0001.trk.map")), map1);
 }
 
 // A track file that is missing, or laid out from another start sector, is refused before
