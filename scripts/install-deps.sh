@@ -17,7 +17,8 @@ packages=(
   lintian appstream man-db              # the package's checks: lintian, the metainfo's, the manual pages' (man -l)
   help2man librsvg2-bin                 # the manual pages from --help, the icons from their SVG
   bash-completion                       # the completion script's check
-  nsis                                  # the Windows installer
+  nsis x11-utils                        # the Windows installer, and xwininfo to see its installed program's window
+  icoutils                              # scripts/render-icons.sh: the Windows icon from the SVG
 )
 
 missing=()
