@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds both packages: the Windows zip (scripts/build-windows.sh,
-# build/windows/korvane-windows-x86_64.zip) and the Debian package of a release build of its own
+# Builds the packages: the Windows zip and installer (scripts/build-windows.sh,
+# build/windows/korvane-windows-x86_64.zip, korvane-<version>-setup.exe) and the Debian package of a release build of its own
 # (build/package/korvane_<version>_<arch>.deb, through CPack: cmake/Packaging.cmake).
 #   --deb-only   just the Debian package (the test command builds the zip in its Windows stage)
 # KORVANE_MAINTAINER in the environment names the package's maintainer in place of the project.
@@ -69,5 +69,8 @@ for size in 16 32 48 64 128 256; do
 done
 [ -f "$look/usr/share/icons/hicolor/scalable/apps/$icon.svg" ] || { echo "package: no scalable $icon.svg" >&2; exit 1; }
 
-if [ $zip = yes ]; then echo "package: build/windows/korvane-windows-x86_64.zip"; fi
+if [ $zip = yes ]; then
+  echo "package: build/windows/korvane-windows-x86_64.zip"
+  echo "package: $(ls build/windows/korvane-*-setup.exe)"
+fi
 echo "package: $deb"
