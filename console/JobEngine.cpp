@@ -138,7 +138,7 @@ TJobView TJobEngine::View() const
     const auto now = std::chrono::steady_clock::now();
     view.RetryPass = job_.RetryPass;
     view.RetryPasses = job_.RetryPasses;
-    view.Phase = static_cast<std::uint8_t>(job_.Phase);
+    view.Phase = static_cast<std::uint8_t>(job_.PassPhase);
     view.MsInPass = std::chrono::duration_cast<std::chrono::milliseconds>(now - job_.PassStarted).count();
     if (job_.JobMode == JobModes::kRead)
         view.MsSinceGood = std::chrono::duration_cast<std::chrono::milliseconds>(now - job_.LastGood).count();

@@ -43,8 +43,8 @@ struct TJobView {
     // The latest script: the line the drive is answering, or was when it ended, of how many.
     std::int32_t ScriptAt = 0, ScriptCount = 0;
     std::int32_t SectorsWritten = 0, SectorsSame = 0, SectorsVerified = 0;
-    // A read's pass under way: its retry pass (0 the first pass) of how many, its phase
-    // (TJobState::TReadPhase), and how long ago it began.
+    // A read's pass under way, or the last: its retry pass (0 none) of how many, its phase
+    // (TJobState::TReadPhase's PassPhase), and how long ago it began.
     std::int32_t RetryPass = 0, RetryPasses = 0;
     std::uint8_t Phase = 0;
     std::int64_t MsInPass = -1;

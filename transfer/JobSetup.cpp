@@ -150,6 +150,7 @@ void TakeRetries(TJobState &job, const TJobPlan &plan)
     job.SkipAfter = std::max(plan.SkipAfter, 0);
     job.BadInARow = 0;
     job.Phase = TJobState::TReadPhase::Copy;
+    job.PassPhase = job.Phase;
     job.TrimRuns.clear();
     job.RunIndex = 0;
     job.LastGood = std::chrono::steady_clock::now();

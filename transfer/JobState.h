@@ -69,6 +69,9 @@ struct TJobState {
     // forward. Retry: the passes over the bad sectors ('-').
     enum class TReadPhase : std::uint8_t { Copy, Trim, Scrape, Retry };
     TReadPhase Phase = TReadPhase::Copy;
+    // The phase of the pass last started, whose sectors SectorsPlanned counts: Phase moves on
+    // past a phase with nothing to read, and past the last one at the job's end.
+    TReadPhase PassPhase = TReadPhase::Copy;
     std::int32_t SkipAfter = 0, BadInARow = 0;
     // An untried stretch the trim phase reads: from its last sector back first when FromBack
     // (a failure lies before it), else only from its first on.

@@ -67,6 +67,7 @@ bool StartRetryPass(TJobState &job, TJobHost &host)
     job.SectorsPlanned = job.SectorsLeft;
     job.BadSectors = 0;
     job.PassStarted = std::chrono::steady_clock::now();
+    job.PassPhase = TJobState::TReadPhase::Retry;
     host.AppendLogLine("Retry pass " + std::to_string(job.RetryPass) + " of " + std::to_string(job.RetryPasses) + ": "
                        + Counted(job.SectorsLeft, "bad sector"));
     job.CurTrack = job.RetrySectors.front().first;
@@ -261,6 +262,7 @@ bool StartTrimPhase(TJobState &job, TJobHost &host)
     job.SectorsPlanned = job.SectorsLeft;
     job.BadSectors = 0;
     job.PassStarted = std::chrono::steady_clock::now();
+    job.PassPhase = TPhase::Trim;
     const std::size_t runs = job.TrimRuns.size();
     host.AppendLogLine("Trimming: " + Counted(static_cast<std::int64_t>(runs), "stretch", "stretches") + ", "
                        + Counted(untried, "sector") + " untried");
@@ -292,6 +294,7 @@ bool StartScrapePhase(TJobState &job, TJobHost &host)
     job.SectorsPlanned = job.SectorsLeft;
     job.BadSectors = 0;
     job.PassStarted = std::chrono::steady_clock::now();
+    job.PassPhase = TPhase::Scrape;
     host.AppendLogLine("Scraping: " + Counted(job.SectorsLeft, "sector"));
     job.CurTrack = job.RetrySectors.front().first;
     job.CurSector = job.RetrySectors.front().second;

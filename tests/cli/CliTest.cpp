@@ -211,6 +211,8 @@ TEST_F(Cli, SkipAfterReadsInTheWindowsPhases)
     EXPECT_EQ(TrackFiles(cliFolder), TrackFiles(windowFolder));
     ExpectMap(QDir(cliFolder).filePath("01_0002.trk.map"), {1, 2, 3, 4}, {});
     EXPECT_TRUE(PrintedLog(cli.out, "Read done: 4 bad sectors").contains("\nScraping: 1 sector\n")) << cli.out.toStdString();
+    // The last progress line is the last phase's own, named.
+    EXPECT_TRUE(cli.err.trimmed().split('\n').last().startsWith("Read, scraping: 1 of 1 sector, 100 %")) << cli.err.toStdString();
     const QJsonObject summary = Summary(cli.out);
     EXPECT_EQ(summary["sectors_bad"].toInt(), 4);
     EXPECT_EQ(summary["sectors_untried"].toInt(), 0);
