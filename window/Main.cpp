@@ -505,8 +505,8 @@ bool TMainForm::PrepareReadStart(const TJobPlan &plan, std::function<void(TJobSt
         return true;
     }
     ShowQueuedNow();
-    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(),
-                    QString::fromStdString(survey.Question()), QMessageBox::NoButton);
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Read"), QString::fromStdString(survey.Question()),
+                    QMessageBox::NoButton);
     box.setTextFormat(Qt::PlainText);
     QPushButton *resume = survey.CanResume() ? box.addButton(QStringLiteral("&Resume"), QMessageBox::AcceptRole) : nullptr;
     QPushButton *overwrite = box.addButton(QStringLiteral("&Overwrite"), QMessageBox::DestructiveRole);

@@ -56,8 +56,7 @@ bool TMainForm::ConfirmWrite(const TJobPlan &plan, bool loadedBefore)
     ShowQueuedNow();
     const std::string question
         = WriteQuestion(plan, sourcePath_.toStdString(), sourceData_.size(), loadedBefore);
-    QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(),
-                    QString::fromStdString(question), QMessageBox::Cancel);
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Write"), QString::fromStdString(question), QMessageBox::Cancel);
     box.setTextFormat(Qt::PlainText);
     QPushButton *write = box.addButton(QStringLiteral("&Write"), QMessageBox::AcceptRole);
     box.setDefaultButton(QMessageBox::Cancel);

@@ -367,6 +367,7 @@ TEST_F(JobControl, WriteAsksFirstAndCancelSendsNothing)
                              "Tracks 00000 to 00001, head 0: sectors 002 to 003 of track 00000, then sectors 000 "
                              "to 003 of each later track.\n\nSource file: "
                                  + QDir::toNativeSeparators(source) + ", 4,096 bytes.");
+    EXPECT_EQ(question.title, "Write");
     EXPECT_EQ(question.buttons, QStringList({"&Write", "Cancel"}));
     EXPECT_EQ(question.defaultButton, "Cancel");
     EXPECT_EQ(window->JobNow().JobMode, 0);

@@ -173,7 +173,7 @@ TEST_F(Resume, AfterBadDumpsReadsOnlyTheBadAndUntriedSectors)
     ASSERT_EQ(resume.boxes.size(), 2u);
     EXPECT_EQ(resume.boxes[0].text, "34 good, 4 bad, 5 untried" + kResumable);
     EXPECT_EQ(resume.boxes[0].buttons, (QStringList{"&Overwrite", "&Resume", "Cancel"}));
-    EXPECT_EQ(resume.boxes[0].title, "Korvane");
+    EXPECT_EQ(resume.boxes[0].title, "Read");
     EXPECT_EQ(resume.boxes[1].text, "Good read");
 
     // Nothing but the bad and untried sectors is read again, each at its own offset.
