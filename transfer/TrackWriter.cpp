@@ -13,6 +13,7 @@
 #include <limits>
 #include <mutex>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -162,6 +163,12 @@ struct TTrackWriter::TShared {
     std::int64_t committedSectors_ = 0;        // sectors named by a map on disk
     bool commitWanted_ = false;                // someone waits for the next commit
     bool quit_ = false;
+    bool working_ = false; // the writer's thread works on its own state outside the lock
+    bool idle_ = false;    // ... or waits with nothing to commit: a store must wake it
+
+    // Stores the sector on the caller's thread when the writer's thread is waiting with nothing
+    // queued, as the thread would, and returns its ticket; 0 when the sector must be queued.
+    std::uint64_t StoreNow(std::int64_t index, std::string_view bytes, char status);
 
 private:
     void Run();
@@ -173,6 +180,7 @@ private:
     void RunCommits(); // on the commit thread
     void Commit(TCommit &commit, bool mapTakenLater);
     void Fail(const std::exception &error);
+    void FailLocked(const std::exception &error);
     template <class F> bool Attempt(F &&work);
 
     // The writer's thread's own: the track it is on and its map as the thread keeps it.
@@ -206,9 +214,11 @@ void TTrackWriter::TShared::Run()
             queue_.pop_front();
             // After a failure nothing more is written; the file is still closed.
             const bool drop = failed_.load() && item.Kind != TKind::Close;
+            working_ = true;
             lock.unlock();
             const bool done = !drop && Apply(item);
             lock.lock();
+            working_ = false;
             if (!done && firstUndone_.load() == kNone)
                 firstUndone_.store(item.Ticket);
             applied_.store(item.Ticket);
@@ -225,14 +235,17 @@ void TTrackWriter::TShared::Run()
             }
             requested_ = applied_.load();
             commitWanted_ = false;
+            working_ = true;
             lock.unlock();
             RequestCommit(false, requested_);
             lastCommit_ = std::chrono::steady_clock::now();
             lock.lock();
+            working_ = false;
             continue;
         }
         if (quit_) {
             if (track_) {
+                working_ = true;
                 lock.unlock();
                 RequestCommit(true, 0);
                 lock.lock();
@@ -240,8 +253,39 @@ void TTrackWriter::TShared::Run()
             done_.wait(lock, [this] { return !committing_; });
             return;
         }
+        idle_ = true;
         wake_.wait(lock);
+        idle_ = false;
     }
+}
+
+// The sector's bytes go to the file under the lock, which the writer's thread holds whenever it
+// is not working outside it: the thread then finds the sector applied, as if it had taken it
+// from the queue, and commits it in its turn. This spares the job a hand-over to the thread and
+// back for every sector, the common case once a track is open. A sector the map on disk holds
+// as bad, about to get other bytes than zeros, waits for a commit first: the thread does that.
+std::uint64_t TTrackWriter::TShared::StoreNow(std::int64_t index, std::string_view bytes, char status)
+{
+    std::lock_guard lock(mutex_);
+    if (working_ || quit_ || !queue_.empty() || !track_ || failed_.load()
+        || (TSectorMap::Failed(map_.Status(index)) && bytes.find_first_not_of('\0') != std::string_view::npos))
+        return 0;
+    const std::uint64_t ticket = ++queued_;
+    try {
+        track_->File.WriteAt(index * TSectorMap::kSectorSize, bytes);
+        // Only bytes that reached the file go into the map.
+        map_.Set(index, status);
+        mapDirty_ = true;
+        ++stored_;
+    } catch (const std::exception &error) {
+        FailLocked(error);
+        if (firstUndone_.load() == kNone)
+            firstUndone_.store(ticket);
+    }
+    applied_.store(ticket);
+    if (idle_)
+        wake_.notify_one(); // its commit is due
+    return ticket;
 }
 
 bool TTrackWriter::TShared::Apply(TItem &item)
@@ -417,6 +461,11 @@ template <class F> bool TTrackWriter::TShared::Attempt(F &&work)
 void TTrackWriter::TShared::Fail(const std::exception &error)
 {
     std::lock_guard lock(mutex_);
+    FailLocked(error);
+}
+
+void TTrackWriter::TShared::FailLocked(const std::exception &error)
+{
     if (failed_.load())
         return;
     failure_ = error.what();
@@ -469,13 +518,17 @@ void TTrackWriter::OpenTrack(std::string fileName, TSectorMap map, bool keepCont
 
 void TTrackWriter::StoreSector(std::int64_t index, std::string bytes, char status)
 {
+    TShared &shared = Shared();
+    lastSector_ = shared.StoreNow(index, bytes, status);
+    ++handed_;
+    busy_ = true;
+    if (lastSector_ != 0)
+        return;
     TShared::TItem item;
     item.Text = std::move(bytes);
     item.Index = index;
     item.Status = status;
-    lastSector_ = Shared().Push(std::move(item));
-    ++handed_;
-    busy_ = true;
+    lastSector_ = shared.Push(std::move(item));
 }
 
 bool TTrackWriter::WaitSectorStored()

@@ -1,7 +1,9 @@
 #pragma once
 // The files of the track a read job is on, written on a thread of the job's own, so that the job
-// hands a sector over and sends its next command without waiting for the disk. The thread stores
-// each sector's bytes at its offset in the track file, handed to the OS, and then commits: it
+// hands a sector over and sends its next command without waiting for the disk. Each sector's
+// bytes go to their offset in the track file, handed to the OS: on the job's own thread when the
+// writer's thread waits with nothing queued (a write to the OS's cache costs less than the
+// hand-over), otherwise by that thread in the queue's order. The thread then commits: it
 // replaces the sector map once for every sector that arrived since its last commit, at most
 // every quarter second while sectors stream in. A commit first waits until the track file's
 // bytes are on the disk, and the new map is on the disk before it replaces the old one, so that
