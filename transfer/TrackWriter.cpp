@@ -13,7 +13,6 @@
 #include <limits>
 #include <mutex>
 #include <stdexcept>
-#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -137,15 +136,22 @@ struct TTrackWriter::TShared {
         thread_.join();
     }
 
+    // A sector wakes the writer's thread only when it waits with nothing to commit (its commit
+    // is then due); otherwise the job's wait for it stores it (StoreQueued), or the thread's own
+    // wake for its next commit does, whichever comes first.
     std::uint64_t Push(TItem item)
     {
+        const bool sector = item.Kind == TKind::Sector;
         std::uint64_t ticket = 0;
+        bool wake = true;
         {
             std::lock_guard lock(mutex_);
             ticket = item.Ticket = ++queued_;
             queue_.push_back(std::move(item));
+            wake = !sector || idle_;
         }
-        wake_.notify_one();
+        if (wake)
+            wake_.notify_one();
         return ticket;
     }
 
@@ -166,9 +172,10 @@ struct TTrackWriter::TShared {
     bool working_ = false; // the writer's thread works on its own state outside the lock
     bool idle_ = false;    // ... or waits with nothing to commit: a store must wake it
 
-    // Stores the sector on the caller's thread when the writer's thread is waiting with nothing
-    // queued, as the thread would, and returns its ticket; 0 when the sector must be queued.
-    std::uint64_t StoreNow(std::int64_t index, std::string_view bytes, char status);
+    // The job's wait for the item of that ticket: the sectors queued up to it are stored on the
+    // caller's thread while the writer's thread waits, as the thread would store them; anything
+    // else is left to the thread, woken for it.
+    void StoreQueued(std::uint64_t ticket);
 
 private:
     void Run();
@@ -259,33 +266,50 @@ void TTrackWriter::TShared::Run()
     }
 }
 
-// The sector's bytes go to the file under the lock, which the writer's thread holds whenever it
-// is not working outside it: the thread then finds the sector applied, as if it had taken it
-// from the queue, and commits it in its turn. This spares the job a hand-over to the thread and
-// back for every sector, the common case once a track is open. A sector the map on disk holds
-// as bad, about to get other bytes than zeros, waits for a commit first: the thread does that.
-std::uint64_t TTrackWriter::TShared::StoreNow(std::int64_t index, std::string_view bytes, char status)
+// The sectors' bytes go to the file under the lock, which the writer's thread holds whenever it
+// is not working outside it: the thread then finds them applied, as if it had taken them from
+// the queue, and commits them in its turn. This spares the job a hand-over to the thread and
+// back for every sector, the common case once a track is open, and the job has sent its next
+// command before it waits. A track to open or close, and a sector the map on disk holds as bad
+// that is about to get other bytes than zeros (it waits for a commit first), go to the thread.
+void TTrackWriter::TShared::StoreQueued(std::uint64_t ticket)
 {
-    std::lock_guard lock(mutex_);
-    if (working_ || quit_ || !queue_.empty() || !track_ || failed_.load()
-        || (TSectorMap::Failed(map_.Status(index)) && bytes.find_first_not_of('\0') != std::string_view::npos))
-        return 0;
-    const std::uint64_t ticket = ++queued_;
-    try {
-        track_->File.WriteAt(index * TSectorMap::kSectorSize, bytes);
-        // Only bytes that reached the file go into the map.
-        map_.Set(index, status);
-        mapDirty_ = true;
-        ++stored_;
-    } catch (const std::exception &error) {
-        FailLocked(error);
+    std::unique_lock lock(mutex_);
+    while (applied_.load() < ticket && !working_ && !quit_ && !queue_.empty()) {
+        TItem &item = queue_.front();
+        if (item.Kind != TKind::Sector || !track_)
+            break;
+        if (failed_.load()) {
+            // After a failure nothing more is written, as on the thread.
+        } else if (TSectorMap::Failed(map_.Status(item.Index))
+                   && item.Text.find_first_not_of('\0') != std::string::npos) {
+            break;
+        } else {
+            try {
+                track_->File.WriteAt(item.Index * TSectorMap::kSectorSize, item.Text);
+                // Only bytes that reached the file go into the map.
+                map_.Set(item.Index, item.Status);
+                mapDirty_ = true;
+                ++stored_;
+                applied_.store(item.Ticket);
+                queue_.pop_front();
+                continue;
+            } catch (const std::exception &error) {
+                FailLocked(error);
+            }
+        }
         if (firstUndone_.load() == kNone)
-            firstUndone_.store(ticket);
+            firstUndone_.store(item.Ticket);
+        applied_.store(item.Ticket);
+        queue_.pop_front();
     }
-    applied_.store(ticket);
-    if (idle_)
-        wake_.notify_one(); // its commit is due
-    return ticket;
+    if (applied_.load() >= ticket) {
+        if (idle_)
+            wake_.notify_one(); // its commit is due
+        return;
+    }
+    wake_.notify_one();
+    done_.wait(lock, [&] { return applied_.load() >= ticket; });
 }
 
 bool TTrackWriter::TShared::Apply(TItem &item)
@@ -518,17 +542,13 @@ void TTrackWriter::OpenTrack(std::string fileName, TSectorMap map, bool keepCont
 
 void TTrackWriter::StoreSector(std::int64_t index, std::string bytes, char status)
 {
-    TShared &shared = Shared();
-    lastSector_ = shared.StoreNow(index, bytes, status);
-    ++handed_;
-    busy_ = true;
-    if (lastSector_ != 0)
-        return;
     TShared::TItem item;
     item.Text = std::move(bytes);
     item.Index = index;
     item.Status = status;
-    lastSector_ = shared.Push(std::move(item));
+    lastSector_ = Shared().Push(std::move(item));
+    ++handed_;
+    busy_ = true;
 }
 
 bool TTrackWriter::WaitSectorStored()
@@ -537,10 +557,8 @@ bool TTrackWriter::WaitSectorStored()
         return true;
     TShared &shared = *shared_;
     const std::uint64_t ticket = lastSector_;
-    if (shared.applied_.load() < ticket) {
-        std::unique_lock lock(shared.mutex_);
-        shared.done_.wait(lock, [&] { return shared.applied_.load() >= ticket; });
-    }
+    if (shared.applied_.load() < ticket)
+        shared.StoreQueued(ticket);
     return shared.firstUndone_.load() > ticket;
 }
 

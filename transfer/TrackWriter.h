@@ -1,9 +1,9 @@
 #pragma once
 // The files of the track a read job is on, written on a thread of the job's own, so that the job
 // hands a sector over and sends its next command without waiting for the disk. Each sector's
-// bytes go to their offset in the track file, handed to the OS: on the job's own thread when the
-// writer's thread waits with nothing queued (a write to the OS's cache costs less than the
-// hand-over), otherwise by that thread in the queue's order. The thread then commits: it
+// bytes go to their offset in the track file, handed to the OS, in the queue's order: by the
+// job's own wait for them while the writer's thread waits (a write to the OS's cache costs less
+// than handing it to the thread and back), otherwise by that thread. The thread commits: it
 // replaces the sector map once for every sector that arrived since its last commit, at most
 // every quarter second while sectors stream in. A commit first waits until the track file's
 // bytes are on the disk, and the new map is on the disk before it replaces the old one, so that
@@ -49,7 +49,8 @@ public:
     void StoreSector(std::int64_t index, std::string bytes, char status);
 
     // Waits until the bytes of the sector queued last are in the track file, handed to the OS
-    // (the map may not name them yet). False when they never will be: the writer failed.
+    // (the map may not name them yet); while the writer's thread waits, this call writes them
+    // itself. False when they never will be: the writer failed.
     bool WaitSectorStored();
     // Waits until everything queued is done and committed. False when the writer failed.
     bool WaitCommitted();
