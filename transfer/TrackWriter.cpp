@@ -102,6 +102,7 @@ struct TTrackWriter::TShared {
         std::uint64_t Ticket = 0;
         std::string Text; // Open: the track file's name; Sector: its bytes
         TSectorMap Map;   // Open
+        std::function<void()> Hold; // Open: taken before the files are touched
         bool KeepContent = false;
         std::int64_t Index = 0;
         char Status = TSectorMap::kUntried;
@@ -341,6 +342,8 @@ bool TTrackWriter::TShared::Apply(TItem &item)
         if (track_)
             RequestCommit(true, 0);
         return Attempt([&] {
+            if (item.Hold)
+                item.Hold();
             auto track = std::make_shared<TTrack>();
             track->Name = std::move(item.Text);
             map_ = std::move(item.Map);
@@ -527,12 +530,13 @@ TTrackWriter::TShared &TTrackWriter::Shared()
     return *shared_;
 }
 
-void TTrackWriter::OpenTrack(std::string fileName, TSectorMap map, bool keepContent)
+void TTrackWriter::OpenTrack(std::string fileName, TSectorMap map, bool keepContent, std::function<void()> hold)
 {
     TShared::TItem item;
     item.Kind = TShared::TKind::Open;
     item.Text = fileName;
     item.Map = std::move(map);
+    item.Hold = std::move(hold);
     item.KeepContent = keepContent;
     Shared().Push(std::move(item));
     fileName_ = std::move(fileName);

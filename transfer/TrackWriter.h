@@ -20,6 +20,7 @@
 #include "transfer/SectorMap.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -42,8 +43,10 @@ public:
     // Queues the next track: the track before is committed and closed, then this one's map is
     // written and its file made ready. A fresh track (keepContent false) gets its map before its
     // file is created or emptied (on the disk first when an old map was there to describe the
-    // file emptied); a resumed one keeps its file's content and gets the map given.
-    void OpenTrack(std::string fileName, TSectorMap map, bool keepContent);
+    // file emptied); a resumed one keeps its file's content and gets the map given. hold, when
+    // given, runs on the writer's thread before either file is touched (a lock file that waits
+    // for the disk); what it raises is the writer's failure, and the track's files stay as they are.
+    void OpenTrack(std::string fileName, TSectorMap map, bool keepContent, std::function<void()> hold = {});
     // Queues one sector of the open track: its bytes at index * 512, its status in the map from
     // the next commit on.
     void StoreSector(std::int64_t index, std::string bytes, char status);
