@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <exception>
@@ -26,6 +27,7 @@
 #include <linux/serial.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -76,6 +78,9 @@ QString openFailure(const QString &port, int baud, QSerialPort::SerialPortError 
     }
 }
 
+// The tag of the wake descriptor's events; the port's are tagged with the number of its open.
+constexpr std::uint64_t kWakeTag = 0;
+
 // A hung-up tty answers every terminal request with EIO.
 bool deviceGone(int fd)
 {
@@ -86,9 +91,9 @@ bool deviceGone(int fd)
 } // namespace
 
 
-// The I/O thread runs a loop of its own rather than an event loop: it waits in poll for the
-// port's bytes and for work handed to it, so a chunk costs one poll and one read before the
-// receiver has it. The QSerialPort it owns opens and sets up the device; the loop reads the
+// The I/O thread runs a loop of its own rather than an event loop: it waits in epoll for the
+// port's bytes and for work handed to it, so a chunk costs one wait and one read before the
+// receiver has it (an epoll set, made once, spares each wait looking at both descriptors anew). The QSerialPort it owns opens and sets up the device; the loop reads the
 // descriptor the way Qt would (one read of up to 32 KiB a chunk, a read that gives nothing or
 // fails is a lost port), and Qt's own notifiers are never served.
 class TIoThread : public QThread {
@@ -106,6 +111,8 @@ struct TPortDevice::Impl {
     TPortReceiver &receiver;
     TIoThread thread;             // the I/O thread: the port's reads and the receiver run here
     int wakeFd = -1;              // an eventfd: work is waiting for the I/O thread
+    int waitFd = -1;              // the epoll set the I/O thread waits on: wakeFd, and readFd while open
+    std::uint64_t opened = 0;     // I/O thread: opens so far; tags readFd's events with its open
     QSerialPort *port = nullptr;  // used on the I/O thread only
     int readFd = -1;              // I/O thread: the descriptor the loop reads; -1 while closed
     QString name;                 // set by Open before any other thread may write
@@ -175,14 +182,23 @@ struct TPortDevice::Impl {
         static constexpr std::size_t kChunk = 32768; // what Qt SerialPort reads at a time
         const std::unique_ptr<char[]> buffer(new char[kChunk]);
         while (!quit) {
-            const int reading = readFd;
-            pollfd ready[2] = {{wakeFd, POLLIN, 0}, {reading, POLLIN, 0}};
-            if (::poll(ready, reading >= 0 ? 2 : 1, -1) < 0)
+            epoll_event ready[2] {};
+            const int count = ::epoll_wait(waitFd, ready, 2, -1);
+            if (count < 0)
                 continue; // EINTR; nothing else can fail with these arguments
-            if (ready[0].revents & POLLIN)
+            bool calls = false;
+            std::uint64_t port = 0;
+            for (int i = 0; i < count; ++i) {
+                if (ready[i].data.u64 == kWakeTag)
+                    calls = true;
+                else
+                    port = ready[i].data.u64;
+            }
+            if (calls)
                 runCalls();
             // A call may have closed the port, or opened another on the same number.
-            if (reading < 0 || reading != readFd || ready[1].revents == 0)
+            const int reading = readFd;
+            if (reading < 0 || port != opened)
                 continue;
             const ssize_t got = ::read(reading, buffer.get(), kChunk);
             if (got > 0)
@@ -215,6 +231,8 @@ struct TPortDevice::Impl {
     {
         if (!port->isOpen())
             return;
+        if (readFd >= 0)
+            ::epoll_ctl(waitFd, EPOLL_CTL_DEL, readFd, nullptr);
         readFd = -1;
         port->clear();
         restoreLatency();
@@ -265,6 +283,12 @@ TPortDevice::TPortDevice(TPortReceiver &receiver, QObject *parent)
     d->wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (d->wakeFd < 0)
         qFatal("eventfd: %s", std::strerror(errno));
+    d->waitFd = ::epoll_create1(EPOLL_CLOEXEC);
+    epoll_event wake {};
+    wake.events = EPOLLIN;
+    wake.data.u64 = kWakeTag;
+    if (d->waitFd < 0 || ::epoll_ctl(d->waitFd, EPOLL_CTL_ADD, d->wakeFd, &wake) != 0)
+        qFatal("epoll: %s", std::strerror(errno));
     d->thread.setObjectName(QStringLiteral("SerialIO"));
     d->thread.body = [this] { d->loop(); };
     d->thread.start();
@@ -280,6 +304,7 @@ TPortDevice::~TPortDevice()
         d->quit = true;
     });
     d->thread.wait();
+    ::close(d->waitFd);
     ::close(d->wakeFd);
 }
 
@@ -308,6 +333,17 @@ void TPortDevice::Open(const QString &name, int baud)
         }
         d->name = name;
         d->fd = int(port.handle());
+        // Level-triggered, as poll: bytes left unread, a hang-up, wake the loop again.
+        epoll_event watch {};
+        watch.events = EPOLLIN;
+        watch.data.u64 = ++d->opened;
+        if (::epoll_ctl(d->waitFd, EPOLL_CTL_ADD, int(port.handle()), &watch) != 0) {
+            const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+            ::flock(int(port.handle()), LOCK_UN);
+            d->fd = -1;
+            port.close();
+            fail(PortOpenMessage(name, reason));
+        }
         d->readFd = int(port.handle());
         d->requestLowLatency();
     });

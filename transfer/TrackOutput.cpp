@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -16,8 +18,16 @@ void OpenTrackOutput(TJobState &job)
 void OpenTrackOutput(TJobState &job, std::int32_t firstSector)
 {
     std::string name = TrackFileName(job.HeadNo, job.CurTrack);
-    if (job.HoldTrackFile && !job.TrackHolds.count(name))
-        job.TrackHolds.emplace(name, job.HoldTrackFile(name));
+    // The hold is taken on the writer's thread, before it touches the track's files: a lock file
+    // is written and synced, and the job's next command need not wait for the disk. The job
+    // keeps the hold until it ends; one refused fails the writer, and the job stops at its next
+    // prompt (at Start, before anything goes out).
+    std::function<void()> hold;
+    if (job.HoldTrackFile && !job.TrackHolds.count(name)) {
+        auto held = std::make_shared<std::shared_ptr<void>>();
+        job.TrackHolds.emplace(name, held);
+        hold = [held, take = job.HoldTrackFile, name] { *held = take(name); };
+    }
     const TMapLayout layout{job.CurTrack, job.HeadNo, firstSector};
     const std::int64_t sectors = std::max<std::int64_t>(0, std::int64_t{job.EndSector} - firstSector + 1);
 
@@ -32,12 +42,12 @@ void OpenTrackOutput(TJobState &job, std::int32_t firstSector)
         if (usable) {
             map.Extend(sectors);
             job.TrackMap = map;
-            job.TrackWriter.OpenTrack(std::move(name), std::move(map), true);
+            job.TrackWriter.OpenTrack(std::move(name), std::move(map), true, std::move(hold));
             return;
         }
     }
     job.TrackMap = TSectorMap(layout, sectors);
-    job.TrackWriter.OpenTrack(std::move(name), job.TrackMap, false);
+    job.TrackWriter.OpenTrack(std::move(name), job.TrackMap, false, std::move(hold));
 }
 
 void StoreSector(TJobState &job, std::int32_t sector, std::string bytes, char status)

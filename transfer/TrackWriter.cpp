@@ -102,6 +102,7 @@ struct TTrackWriter::TShared {
         std::uint64_t Ticket = 0;
         std::string Text; // Open: the track file's name; Sector: its bytes
         TSectorMap Map;   // Open
+        std::function<void()> Hold; // Open: taken before the files are touched
         bool KeepContent = false;
         std::int64_t Index = 0;
         char Status = TSectorMap::kUntried;
@@ -136,15 +137,22 @@ struct TTrackWriter::TShared {
         thread_.join();
     }
 
+    // A sector wakes the writer's thread only when it waits with nothing to commit (its commit
+    // is then due); otherwise the job's wait for it stores it (StoreQueued), or the thread's own
+    // wake for its next commit does, whichever comes first.
     std::uint64_t Push(TItem item)
     {
+        const bool sector = item.Kind == TKind::Sector;
         std::uint64_t ticket = 0;
+        bool wake = true;
         {
             std::lock_guard lock(mutex_);
             ticket = item.Ticket = ++queued_;
             queue_.push_back(std::move(item));
+            wake = !sector || idle_;
         }
-        wake_.notify_one();
+        if (wake)
+            wake_.notify_one();
         return ticket;
     }
 
@@ -162,6 +170,13 @@ struct TTrackWriter::TShared {
     std::int64_t committedSectors_ = 0;        // sectors named by a map on disk
     bool commitWanted_ = false;                // someone waits for the next commit
     bool quit_ = false;
+    bool working_ = false; // the writer's thread works on its own state outside the lock
+    bool idle_ = false;    // ... or waits with nothing to commit: a store must wake it
+
+    // The job's wait for the item of that ticket: the sectors queued up to it are stored on the
+    // caller's thread while the writer's thread waits, as the thread would store them; anything
+    // else is left to the thread, woken for it.
+    void StoreQueued(std::uint64_t ticket);
 
 private:
     void Run();
@@ -173,6 +188,7 @@ private:
     void RunCommits(); // on the commit thread
     void Commit(TCommit &commit, bool mapTakenLater);
     void Fail(const std::exception &error);
+    void FailLocked(const std::exception &error);
     template <class F> bool Attempt(F &&work);
 
     // The writer's thread's own: the track it is on and its map as the thread keeps it.
@@ -206,9 +222,11 @@ void TTrackWriter::TShared::Run()
             queue_.pop_front();
             // After a failure nothing more is written; the file is still closed.
             const bool drop = failed_.load() && item.Kind != TKind::Close;
+            working_ = true;
             lock.unlock();
             const bool done = !drop && Apply(item);
             lock.lock();
+            working_ = false;
             if (!done && firstUndone_.load() == kNone)
                 firstUndone_.store(item.Ticket);
             applied_.store(item.Ticket);
@@ -225,14 +243,17 @@ void TTrackWriter::TShared::Run()
             }
             requested_ = applied_.load();
             commitWanted_ = false;
+            working_ = true;
             lock.unlock();
             RequestCommit(false, requested_);
             lastCommit_ = std::chrono::steady_clock::now();
             lock.lock();
+            working_ = false;
             continue;
         }
         if (quit_) {
             if (track_) {
+                working_ = true;
                 lock.unlock();
                 RequestCommit(true, 0);
                 lock.lock();
@@ -240,8 +261,56 @@ void TTrackWriter::TShared::Run()
             done_.wait(lock, [this] { return !committing_; });
             return;
         }
+        idle_ = true;
         wake_.wait(lock);
+        idle_ = false;
     }
+}
+
+// The sectors' bytes go to the file under the lock, which the writer's thread holds whenever it
+// is not working outside it: the thread then finds them applied, as if it had taken them from
+// the queue, and commits them in its turn. This spares the job a hand-over to the thread and
+// back for every sector, the common case once a track is open, and the job has sent its next
+// command before it waits. A track to open or close, and a sector the map on disk holds as bad
+// that is about to get other bytes than zeros (it waits for a commit first), go to the thread.
+void TTrackWriter::TShared::StoreQueued(std::uint64_t ticket)
+{
+    std::unique_lock lock(mutex_);
+    while (applied_.load() < ticket && !working_ && !quit_ && !queue_.empty()) {
+        TItem &item = queue_.front();
+        if (item.Kind != TKind::Sector || !track_)
+            break;
+        if (failed_.load()) {
+            // After a failure nothing more is written, as on the thread.
+        } else if (TSectorMap::Failed(map_.Status(item.Index))
+                   && item.Text.find_first_not_of('\0') != std::string::npos) {
+            break;
+        } else {
+            try {
+                track_->File.WriteAt(item.Index * TSectorMap::kSectorSize, item.Text);
+                // Only bytes that reached the file go into the map.
+                map_.Set(item.Index, item.Status);
+                mapDirty_ = true;
+                ++stored_;
+                applied_.store(item.Ticket);
+                queue_.pop_front();
+                continue;
+            } catch (const std::exception &error) {
+                FailLocked(error);
+            }
+        }
+        if (firstUndone_.load() == kNone)
+            firstUndone_.store(item.Ticket);
+        applied_.store(item.Ticket);
+        queue_.pop_front();
+    }
+    if (applied_.load() >= ticket) {
+        if (idle_)
+            wake_.notify_one(); // its commit is due
+        return;
+    }
+    wake_.notify_one();
+    done_.wait(lock, [&] { return applied_.load() >= ticket; });
 }
 
 bool TTrackWriter::TShared::Apply(TItem &item)
@@ -273,6 +342,8 @@ bool TTrackWriter::TShared::Apply(TItem &item)
         if (track_)
             RequestCommit(true, 0);
         return Attempt([&] {
+            if (item.Hold)
+                item.Hold();
             auto track = std::make_shared<TTrack>();
             track->Name = std::move(item.Text);
             map_ = std::move(item.Map);
@@ -417,6 +488,11 @@ template <class F> bool TTrackWriter::TShared::Attempt(F &&work)
 void TTrackWriter::TShared::Fail(const std::exception &error)
 {
     std::lock_guard lock(mutex_);
+    FailLocked(error);
+}
+
+void TTrackWriter::TShared::FailLocked(const std::exception &error)
+{
     if (failed_.load())
         return;
     failure_ = error.what();
@@ -454,12 +530,13 @@ TTrackWriter::TShared &TTrackWriter::Shared()
     return *shared_;
 }
 
-void TTrackWriter::OpenTrack(std::string fileName, TSectorMap map, bool keepContent)
+void TTrackWriter::OpenTrack(std::string fileName, TSectorMap map, bool keepContent, std::function<void()> hold)
 {
     TShared::TItem item;
     item.Kind = TShared::TKind::Open;
     item.Text = fileName;
     item.Map = std::move(map);
+    item.Hold = std::move(hold);
     item.KeepContent = keepContent;
     Shared().Push(std::move(item));
     fileName_ = std::move(fileName);
@@ -484,10 +561,8 @@ bool TTrackWriter::WaitSectorStored()
         return true;
     TShared &shared = *shared_;
     const std::uint64_t ticket = lastSector_;
-    if (shared.applied_.load() < ticket) {
-        std::unique_lock lock(shared.mutex_);
-        shared.done_.wait(lock, [&] { return shared.applied_.load() >= ticket; });
-    }
+    if (shared.applied_.load() < ticket)
+        shared.StoreQueued(ticket);
     return shared.firstUndone_.load() > ticket;
 }
 

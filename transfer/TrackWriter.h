@@ -1,7 +1,9 @@
 #pragma once
 // The files of the track a read job is on, written on a thread of the job's own, so that the job
-// hands a sector over and sends its next command without waiting for the disk. The thread stores
-// each sector's bytes at its offset in the track file, handed to the OS, and then commits: it
+// hands a sector over and sends its next command without waiting for the disk. Each sector's
+// bytes go to their offset in the track file, handed to the OS, in the queue's order: by the
+// job's own wait for them while the writer's thread waits (a write to the OS's cache costs less
+// than handing it to the thread and back), otherwise by that thread. The thread commits: it
 // replaces the sector map once for every sector that arrived since its last commit, at most
 // every quarter second while sectors stream in. A commit first waits until the track file's
 // bytes are on the disk, and the new map is on the disk before it replaces the old one, so that
@@ -18,6 +20,7 @@
 #include "transfer/SectorMap.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -40,14 +43,17 @@ public:
     // Queues the next track: the track before is committed and closed, then this one's map is
     // written and its file made ready. A fresh track (keepContent false) gets its map before its
     // file is created or emptied (on the disk first when an old map was there to describe the
-    // file emptied); a resumed one keeps its file's content and gets the map given.
-    void OpenTrack(std::string fileName, TSectorMap map, bool keepContent);
+    // file emptied); a resumed one keeps its file's content and gets the map given. hold, when
+    // given, runs on the writer's thread before either file is touched (a lock file that waits
+    // for the disk); what it raises is the writer's failure, and the track's files stay as they are.
+    void OpenTrack(std::string fileName, TSectorMap map, bool keepContent, std::function<void()> hold = {});
     // Queues one sector of the open track: its bytes at index * 512, its status in the map from
     // the next commit on.
     void StoreSector(std::int64_t index, std::string bytes, char status);
 
     // Waits until the bytes of the sector queued last are in the track file, handed to the OS
-    // (the map may not name them yet). False when they never will be: the writer failed.
+    // (the map may not name them yet); while the writer's thread waits, this call writes them
+    // itself. False when they never will be: the writer failed.
     bool WaitSectorStored();
     // Waits until everything queued is done and committed. False when the writer failed.
     bool WaitCommitted();

@@ -5,10 +5,13 @@
 
 #include "common/BusyFile.h"
 
+#include "console/TrackFileLock.h"
+
 #include "transfer/JobSetup.h"
 #include "transfer/TrackOutput.h"
 #include "transfer/TrackWriter.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -17,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -337,6 +341,41 @@ TEST_F(TrackWriter, FirstTrackThatCannotBeMadeRaisesFromStart)
         EXPECT_EQ(Contents("00_0000.trk"), SectorBytes(0));
         ExpectMapOf("00_0000.trk", "+?");
     }
+}
+
+// The track files' locks are taken on the writer's thread, the job's commands not waiting for
+// them. One held by another job at a track change ends the job at its next prompt, naming the
+// holder, with the track before final and the held track's files never touched; the other
+// job's lock stays.
+TEST_F(TrackWriter, TrackHeldByAnotherJobEndsTheReadAtTheTrackChange)
+{
+    job_.HoldTrackFile = HoldTrackFile;
+    const std::shared_ptr<void> other = HoldTrackFile("00_0001.trk");
+    StartRead(job_, PlanRead({"0", "1", "0", "0", "1", "512", "0"}));
+    ASSERT_EQ(job_.JobMode, 1);
+    EXPECT_TRUE(fs::exists("00_0000.trk.lock")) << "the first track's lock is there once Start returns";
+    ReadSector(SectorBytes(0));
+    ReadSector(SectorBytes(1)); // the track change is queued, the seek of track 1 sent
+    ASSERT_EQ(job_.JobMode, 1);
+    EXPECT_FALSE(job_.TrackWriter.WaitCommitted());
+    std::string failure;
+    try {
+        Raspred(job_, reply_, host_);
+        ADD_FAILURE() << "the refused lock went unreported";
+    } catch (const std::runtime_error &e) {
+        failure = e.what();
+    }
+    const std::string says = "The track file 00_0001.trk is being written by another job: process "
+                             + std::to_string(QCoreApplication::applicationPid());
+    EXPECT_EQ(failure.rfind(says, 0), 0u) << failure;
+    EXPECT_NE(failure.find("; the read job stopped with 2 sectors stored"), std::string::npos) << failure;
+    EXPECT_EQ(job_.JobMode, 0);
+    EXPECT_EQ(Contents("00_0000.trk"), SectorBytes(0) + SectorBytes(1));
+    ExpectMapOf("00_0000.trk", "++");
+    EXPECT_FALSE(fs::exists("00_0001.trk"));
+    EXPECT_FALSE(fs::exists("00_0001.trk.map"));
+    EXPECT_FALSE(fs::exists("00_0000.trk.lock")) << "the job's own locks go with it";
+    EXPECT_TRUE(fs::exists("00_0001.trk.lock"));
 }
 
 // A read over existing files that cannot open one for writing leaves it and its map as they
