@@ -218,7 +218,7 @@ void SeekInTrim(TJobState &job, bool reopen, TJobHost &host)
 
 // After a sector of the trim phase: a failure from the far edge turns the reading to the near
 // edge, and one from there ends the run.
-void MoveInTrim(TJobState &job, std::int32_t sector, bool good, TJobHost &host)
+void AdvanceTrim(TJobState &job, std::int32_t sector, bool good, TJobHost &host)
 {
     if (job.RunFar) {
         job.RunBack = sector - 1;
@@ -234,6 +234,11 @@ void MoveInTrim(TJobState &job, std::int32_t sector, bool good, TJobHost &host)
             job.RunBack = job.RunFront - 1;
         }
     }
+}
+
+void MoveInTrim(TJobState &job, std::int32_t sector, bool good, TJobHost &host)
+{
+    AdvanceTrim(job, sector, good, host);
     // The run's end is handled here even when it was the phase's last sector.
     SeekInTrim(job, false, host);
 }
@@ -505,6 +510,11 @@ void Store(TJobState &job, std::string &replyText, TJobHost &host)
 
     // A stop comes after the sector's answer is handled, before the next track's files are made.
     if (job.StopRequested && job.SectorsLeft != 0) {
+        // A run whose near edge has just failed ends as it would going on: the copy phase's
+        // failure beside it bad, its middle left to scraping. A Resume's trim would not reach
+        // that failure past this sector's bad status, and would leave it non-trimmed for good.
+        if (job.Phase == TPhase::Trim && job.RetryPass == 0)
+            AdvanceTrim(job, sector, good, host);
         AwaitSectorStored(job);
         host.AppendLog(verdict);
         return StopRead(job, host);
