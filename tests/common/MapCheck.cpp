@@ -61,6 +61,13 @@ std::vector<long long> MapSectors(const QString &mapPath, const char *types)
     return sectors;
 }
 
+static std::string ReadMapText(const QString &mapPath)
+{
+    QFile f(mapPath);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll().toStdString();
+}
+
 void ExpectMapAccepted(const QString &mapPath)
 {
     SCOPED_TRACE(mapPath.toStdString());
@@ -72,6 +79,6 @@ void ExpectMap(const QString &mapPath, const std::vector<long long> &bad, const 
 {
     SCOPED_TRACE(mapPath.toStdString());
     ExpectMapAccepted(mapPath);
-    EXPECT_EQ(MapSectors(mapPath, "-"), bad);
+    EXPECT_EQ(MapSectors(mapPath, "-"), bad) << ReadMapText(mapPath);
     EXPECT_EQ(MapSectors(mapPath, "?"), untried);
 }
