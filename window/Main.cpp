@@ -39,8 +39,11 @@ TMainForm *MainForm = nullptr;
 
 namespace {
 
-// How often a growing log is scrolled to its end and repainted.
+// How often a growing log is scrolled to its end and repainted: at a typing pace on the
+// console; during a job, whose lines nobody reads one by one, less often, which leaves the CPU
+// to the job (its title and sector map go on at their own pace).
 constexpr int kLogRefreshMs = 25;
+constexpr int kJobLogRefreshMs = 100;
 
 std::string Text(const QLineEdit *edit)
 {
@@ -310,7 +313,7 @@ void TMainForm::ShowQueuedSoon()
     if (refreshPending_)
         return;
     refreshPending_ = true;
-    QTimer::singleShot(kLogRefreshMs, this, [this] { ShowQueuedNow(); });
+    QTimer::singleShot(engine_->JobRunning() ? kJobLogRefreshMs : kLogRefreshMs, this, [this] { ShowQueuedNow(); });
 }
 
 // Everything the engine has queued, in order. A box holds back what came after it until the

@@ -47,6 +47,9 @@ public:
 
     // Shows the window centred on the screen.
     void ShowCentred();
+    // Shows all the engine has queued now: the log's segments and boxes, the title, the sector
+    // map's position (the refresh timer does it otherwise, during a job less often).
+    void ShowQueuedNow();
 
     // Top panel.
     QFrame *Panel1 = nullptr;
@@ -203,8 +206,6 @@ private:
     // What the engine queued is shown at most every few milliseconds: once, that long from
     // now, however often it is asked for meanwhile.
     void ShowQueuedSoon();
-    // Shows it all now: the log's segments and boxes, the title, the sector map's position.
-    void ShowQueuedNow();
     // Now outside a job, soon during one: for text the window itself gave the log.
     void ShowQueued();
     void ShowSegment(const TLogSegment &segment);

@@ -101,8 +101,12 @@ protected:
             EXPECT_TRUE(Connect(*window, drive.portPath()));
             FillRange(*window, range);
             StartJob(*window, command);
-            EXPECT_TRUE(WaitUntil([&] { return !answerer.boxes.empty(); }, 240000)) << LogText(*window).toStdString();
+            // A question before the job, if any, is answered within StartJob: once a box has shown and
+            // no job runs, the job's own box is queued, and shown now.
+            EXPECT_TRUE(WaitUntil([&] { return !answerer.boxes.empty() && window->JobNow().JobMode == 0; }, 240000))
+                << LogText(*window).toStdString();
             Pump(100);
+            window->ShowQueuedNow();
             job.boxes = answerer.boxes;
             job.writeQuestions = answerer.writeQuestions;
             job.log = LogText(*window);

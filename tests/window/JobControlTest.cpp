@@ -312,6 +312,7 @@ TEST_F(JobControl, SilentDriveIsNamedOnceAndStopEndsTheJobAtOnce)
     window->StopJob1->trigger();
     EXPECT_EQ(window->JobNow().JobMode, 0);
     Pump(50);
+    window->ShowQueuedNow(); // what the engine queued, shown now rather than at the next refresh
     EXPECT_TRUE(LogText(*window).endsWith("Read stopped: 2 sectors stored\n")) << LogText(*window).toStdString();
     EXPECT_EQ(ReadFile("00_0000.trk"), Sectors(0, 0, 2));
     ExpectMap(work_.filePath("00_0000.trk.map"), {}, {2, 3});

@@ -140,6 +140,7 @@ protected:
             EXPECT_TRUE(WaitUntil(done, 120000)) << LogText(*window).right(400).toStdString();
         }
         Pump(50);
+        window->ShowQueuedNow(); // what the engine queued, shown now rather than at the next refresh
         TRun run{{}, LogText(*window), ReadsReceived(drive.received())};
         for (const TBoxSeen &box : answerer.boxes)
             if (box.buttons.size() == 1) {

@@ -83,6 +83,7 @@ protected:
             return false;
         }, 60000)) << LogText(*window).right(300).toStdString();
         Pump(50);
+        window->ShowQueuedNow(); // what the engine queued, shown now rather than at the next refresh
         return {answerer.boxes, LogText(*window), drive.received(), window->JobNow().JobMode};
     }
 

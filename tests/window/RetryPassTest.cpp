@@ -108,6 +108,7 @@ TEST_F(RetryPass, StopEndsAPass)
     window->StopJob1->trigger();
     ASSERT_TRUE(WaitUntil([&] { return window->JobNow().JobMode == 0; }, 30000));
     Pump(100);
+    window->ShowQueuedNow(); // what the engine queued, shown now rather than at the next refresh
     const QString log = LogText(*window);
     EXPECT_TRUE(log.contains("\nRead stopped: 6 sectors stored\n")) << log.toStdString();
     EXPECT_FALSE(log.contains("Retry pass 2")) << log.toStdString();
@@ -316,6 +317,7 @@ TEST_F(RetryPass, StopAtAPasssLastSectorIsAStop)
     window->StopJob1->trigger();
     ASSERT_TRUE(WaitUntil([&] { return !answerer.boxes.empty(); }, 30000)) << LogText(*window).toStdString();
     Pump(100);
+    window->ShowQueuedNow(); // what the engine queued, shown now rather than at the next refresh
     ASSERT_EQ(answerer.boxes.size(), 1u);
     EXPECT_EQ(answerer.boxes[0].text, "Read stopped");
     EXPECT_EQ(answerer.boxes[0].detail, "Stopped: 4 sectors, 3 good, 1 bad, 0 untried");

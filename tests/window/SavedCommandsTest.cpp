@@ -134,6 +134,7 @@ TEST_F(SavedCommands, ACommandIsNotSentIntoARunningJob)
     const QByteArray before = drive.received();
     CommandAction(*window, "Level 1")->trigger();
     Pump(100);
+    window->ShowQueuedNow(); // what the engine queued, shown now rather than at the next refresh
     EXPECT_EQ(drive.received(), before);
     EXPECT_TRUE(LogText(*window).contains("The line was not sent: a job is running")) << LogText(*window).toStdString();
     window->StopJob1->trigger();

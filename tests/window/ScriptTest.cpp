@@ -71,6 +71,7 @@ TEST_F(Script, LinesGoOutOnePerPromptAndTheAnswersShowInTheLog)
     window->RunScript1->trigger();
     ASSERT_TRUE(WaitUntil([&] { return !window->JobNow().JobMode; }));
     Pump(50);
+    window->ShowQueuedNow(); // what the engine queued, shown now rather than at the next refresh
     EXPECT_EQ(drive.received(), "/2\r/1\r/2\r");
     const QString log = LogText(*window);
     EXPECT_TRUE(log.startsWith("Script " + QDir::toNativeSeparators(answerer.sourceFile) + ": 3 lines")) << log.toStdString();
