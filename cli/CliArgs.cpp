@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/CliArgs.h"
 
 #include "link/SerialLink.h"

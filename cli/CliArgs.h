@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The command line of korvane-cli: a subcommand and its options, read into one record. A
 // command line that makes no sense is refused with a message for the user; the fields' own

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The console korvane-cli writes to, as the platform has it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/CliConsole.h"
 
 #include <sys/ioctl.h>

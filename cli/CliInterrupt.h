@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Ctrl+C at the console: SIGINT on Linux, the console's control event on Windows.
 

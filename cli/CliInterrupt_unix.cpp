@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The signal handler only writes a byte to a pipe; the event loop reads it and runs the handler,
 // where the job engine may be called.
 #include "cli/CliInterrupt.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console's control handler runs on a thread of its own: it hands the press to the event
 // loop and returns at once.
 #include "cli/CliInterrupt.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // korvane-cli: the console's jobs without the window. Lists the ports, runs a read or a write
 // job as the window's Start does, sends lines or a script as its Run Script does, exports a
 // range as its Export Image does and tells what a folder's maps hold; see CliUsage.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The command line's words and the paths among them as the system spells them: on Linux the
 // bytes given, whatever their encoding, so that a folder whose name is not UTF-8 is found and

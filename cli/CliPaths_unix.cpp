@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/CliPaths.h"
 
 std::vector<std::string> CommandLineWords(int argc, char **argv)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // How far a job is, on standard error: on a terminal a bar redrawn in place, otherwise a plain
 // line every few seconds and one at the end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One job of korvane-cli on the port, as the window runs it: the serial link and the job engine
 // on the port's I/O thread, Enter T's Ctrl-Z and the drive's prompt, then the armed job. The

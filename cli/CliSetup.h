@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What korvane-cli arms, set up from its options as the window's Start sets a job up from its
 // fields: every check is made before the port is opened, so a refusal sends nothing.

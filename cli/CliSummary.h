@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The summary --json prints on standard output once a job has ended: one object on one line.
 

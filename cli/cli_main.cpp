@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up of korvane-cli, the console's jobs without the window (CliMain.cpp).
 #include "cli/CliMain.h"
 

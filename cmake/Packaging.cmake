@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Debian package of the Linux build (scripts/package.sh): cpack -G DEB in a release build
 # dir gives korvane_<version>_<arch>.deb with what the install rules put under /usr.
 

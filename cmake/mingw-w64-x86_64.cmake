@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-building for 64-bit Windows with Debian's MinGW-w64. The -posix compilers are named
 # explicitly: the unsuffixed ones may point at the win32 thread model, which has no std::thread.
 set(CMAKE_SYSTEM_NAME Windows)

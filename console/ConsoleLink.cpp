@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/ConsoleLink.h"
 
 #include "link/SerialLink.h"

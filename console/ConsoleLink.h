@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The port and the engine that hears it, wired for a front end: the port's chunks go to the
 // engine, and the engine's call for a look reaches the front end through its event loop.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The times a front end keeps while a job runs, the same for the window and korvane-cli.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/JobEngine.h"
 
 #include "console/TrackFileLock.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The console and its job where the port's bytes arrive. Each chunk the drive sends is handled
 // on the port's I/O thread: the receive rules, the dispatcher and the job's steps run there,

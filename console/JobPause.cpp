@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/JobPause.h"
 
 #include "transfer/DriveCommands.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Whether a job waits for the line, and how far the drive has been woken again: Ctrl-Z out, then
 // the level command, as Enter T and Start leave it, before the job's own steps go on. The engine

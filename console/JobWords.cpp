@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/JobWords.h"
 
 #include "transfer/CommandScript.h"

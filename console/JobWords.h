@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The words the window's title and korvane-cli's progress line give a job, from the engine's
 // view of it; each front end puts them together in its own way.

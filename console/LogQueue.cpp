@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/LogQueue.h"
 
 #include <QTime>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the log, the position fields and the boxes are to show, queued in order until the window
 // takes it: the drive's bytes decoded, each line headed by its time when asked, and whole lines

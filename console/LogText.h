@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Bytes as the log shows them: code page 437 glyphs, as the drive console's terminal font
 // draws them. A CR LF pair, a lone CR and a lone LF each end one line, also when the pair is

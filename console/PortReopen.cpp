@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/PortReopen.h"
 
 #include "console/JobEngine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One try at a port that was lost: opened again under name, with the rate and lines it had,
 // and the log told it is back. The window and korvane-cli both try once a second

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/ReceiveRules.h"
 
 #include "transfer/JobSteps.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The last bytes the port received, kept for the received-bytes window whatever the log made
 // of them. The engine owns one and calls it under its lock.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/SectorFeed.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What a picture of the read job's range is fed: the whole range when it starts watching or a
 // new read job is armed, then only the sectors that changed. The engine owns one and calls it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/SessionLog.h"
 
 #include <QFileInfo>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The console session written to a text file as it happens: the log pane's text line by line
 // and every line sent to the drive, each line headed by the local time. A line goes to the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/TrackFileLock.h"
 
 #include "transfer/JobFiles.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Holds on track files for a read job's life, so that two jobs, in this program or in two, never
 // write one file: a lock file beside the track file ("<name>.lock", Qt's QLockFile), holding the

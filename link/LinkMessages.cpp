@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "link/LinkMessages.h"
 
 QString PortMissingMessage(const QString &port)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // USB serial adapters hold received bytes for their latency timer (16 ms by default on Linux)
 // before passing them on; a prompt-paced job waits that long on every prompt. On open the link

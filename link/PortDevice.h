@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One serial device as the platform offers it: what differs between Linux (Qt SerialPort on a
 // tty, owned by an I/O thread of the device's own) and Windows (the Win32 serial API, read by

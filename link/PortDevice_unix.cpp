@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The serial device on Linux: Qt SerialPort on a tty, owned by an I/O thread of the device's
 // own, where received bytes go straight to the receiver; an advisory lock for exclusive use,
 // and the descriptor tricks a pseudo-terminal and a hung-up line need.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The serial device on Windows, through the Win32 serial API: overlapped I/O, and a reader
 // thread of the device's own that waits for received data and hands each chunk to the
 // receiver right there.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "link/SerialLink.h"
 
 #include "link/LinkMessages.h"

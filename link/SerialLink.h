@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The serial port the console talks through: our own layer over the platform's serial device
 // (Qt SerialPort on Linux, the Win32 serial API on Windows). Calls and signals are on the GUI

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds and runs the benchmark (tools/bench/README.md tells how to read it); arguments go to
 # korvane-bench, e.g. --quick, or --kernel-workers as root for the steadiest figures. The read and
 # write rows against the bare client are judged in pairs, the reference and the program in turns

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds Qt 6.4.2 (qtbase and qtserialport) for 64-bit Windows with Debian's MinGW-w64 (posix
 # threads) into PREFIX: Core, Gui, Widgets, Test, SerialPort, the windows and offscreen
 # platform plugins and the styles; shared, release. qtbase comes from Debian's source package,

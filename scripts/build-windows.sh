@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Cross-builds Korvane for 64-bit Windows (preset "windows", MinGW-w64) and packs
 # build/windows/korvane-windows-x86_64.zip: korvane.exe with its icon, korvane-cli.exe (the same
 # jobs at the console), the Qt DLLs, platforms/, styles/ and the MinGW runtime, so that it runs on

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Fails when a source file includes a folder its own folder may not use, naming the file and
 # the include. Each room may include itself and the rooms listed for it; tools/ and tests/ may
 # include anything, and nothing includes them.

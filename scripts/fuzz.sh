@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the fuzz targets (preset "fuzz": clang, libFuzzer, AddressSanitizer, UndefinedBehavior-
 # Sanitizer) and runs each for FUZZ_SECONDS (default 60; 0 runs the seeds once), all side by
 # side, one per core.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages Korvane needs to build, test and run. Safe to run again:
 # only what is missing is installed. As root it runs apt-get; otherwise it prints the command.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the packages: the Windows zip and installer (scripts/build-windows.sh,
 # build/windows/korvane-windows-x86_64.zip, korvane-<version>-setup.exe) and the Debian package of a release build of its own
 # (build/package/korvane_<version>_<arch>.deb, through CPack: cmake/Packaging.cmake).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Prints the prefix of Qt for MinGW that the Windows build uses, making it first if needed:
 # $KORVANE_QT_MINGW when it names one; else build/qt-mingw/qt6.4.2-mingw-x86_64, unpacked from
 # the prebuilt archive in ../shared/third-party when that is there (seconds), or built from

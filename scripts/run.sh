@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs Korvane against the simulated drive: no hardware needed.
 # The drive's pseudo-terminal is offered first in the port list; its disk image and the track
 # files a read job writes are in build/demo.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # What follows the default build and tests (scripts/test.sh): the whole suite again under
 # AddressSanitizer and UndefinedBehaviorSanitizer (preset "asan", build/asan), the job paths
 # (the window, korvane-cli, link and transfer tests) under ThreadSanitizer (preset "tsan", build/tsan,

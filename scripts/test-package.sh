@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The package stage of the test command: builds the Debian package (scripts/package.sh
 # --deb-only), runs lintian on it, installs it with apt-get, validates the installed desktop
 # entry, metainfo and manual pages, starts the installed program on Qt's offscreen

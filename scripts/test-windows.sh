@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Windows stage of the test command: builds the Windows zip, the installer and the Windows
 # test programs (scripts/build-windows.sh), makes a fresh Wine prefix whose COM ports lead to the
 # simulated drive, runs the Windows suite under Wine against the Linux simulated drive (built by

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds, and runs every test (on Qt's offscreen platform: no display needed).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # The folders keep to the rule between them (README: the rooms) before anything is built.
 scripts/check-includes.sh
+# Every source file carries the project's licence tag.
+scripts/check-licence-tags.sh
 
 scripts/install-deps.sh
 export QT_QPA_PLATFORM=offscreen

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Makes the Wine prefix the Windows tests run in: a fresh prefix whose COM ports COM5 to COM8
 # lead to links in PORTS_DIR, which each simulated drive points at its own pseudo-terminal.
 # Usage: wine-prefix.sh PREFIX PORTS_DIR

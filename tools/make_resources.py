@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Draws the indicator lamps into resources/ (run once; the files are committed). The program's icon
 is drawn in resources/korvane.svg; scripts/render-icons.sh renders its committed PNG and ICO."""
 import struct, pathlib

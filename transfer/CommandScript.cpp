@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "transfer/CommandScript.h"
 
 #include "transfer/DriveAnswer.h"

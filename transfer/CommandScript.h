@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A command script: command lines the drive is sent one per prompt, as a job sends its items.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "transfer/Dispatcher.h"
 
 #include "transfer/CommandScript.h"

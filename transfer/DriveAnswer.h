@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The drive's answer to the item a job sent last, and what ends it.
 //

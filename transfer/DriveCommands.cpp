@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "transfer/DriveCommands.h"
 
 #include "transfer/HexCodec.h"

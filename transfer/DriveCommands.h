@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The drive's console commands, each spelled here once: the read and write sequences, the
 // engine and both front ends send them from these.

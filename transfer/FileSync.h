@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The calls on a read job's files that differ by platform (FileSync_unix.cpp, FileSync_win.cpp),
 // on the C runtime's file descriptors. Each hands back what went wrong, empty when nothing did;

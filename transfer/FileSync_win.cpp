@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "transfer/FileSync.h"
 
 #include "transfer/JobFiles.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Hexadecimal text <-> numbers and bytes, as the drive console and the address fields use it.
 // Byte strings are std::string: counted, any byte value (0 included).

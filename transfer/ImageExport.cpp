@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "transfer/ImageExport.h"
 
 #include "transfer/HexCodec.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A read range's track files laid end to end in one image file, with one map in GNU ddrescue's
 // format for the whole image, so that other recovery tools read the range as one disk.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The files a job touches: the track file a read job fills and the sector map beside it, and the
 // source file a write job sends.

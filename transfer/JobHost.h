@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the job steps need of their host, the console's job engine: the port, the log, the
 // position a front end shows and a box.

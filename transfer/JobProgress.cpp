@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "transfer/JobProgress.h"
 
 #include "transfer/HexCodec.h"

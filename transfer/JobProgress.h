@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // How far a job is, in words for the window title: "Read 4,500 of 10,000 sectors (5,120,000
 // bytes), 45 %, 12 min left".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "transfer/JobSetup.h"
 
 #include "transfer/Counted.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Setting a job up from the window's fields. Planning checks every field and computes the
 // record without touching the running job, so a refused set-up changes nothing; only a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "transfer/JobStart.h"
 
 #include "transfer/FileSync.h"

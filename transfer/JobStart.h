@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // From a start request to the set-up the job engine arms, for the window's Start and the
 // command line alike: the plan with the job's options, and what a read does with the range's

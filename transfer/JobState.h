@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The one transfer job the program runs at a time. It lives as long as the program; nothing
 // resets it between jobs, each field keeps its last value until a set-up or a step changes it.

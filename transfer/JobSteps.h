@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The values of TJobState's JobMode and JobStep. The fields stay plain integers: a front end
 // copies them into its view and a test sets them by number.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "transfer/RangeMap.h"
 
 #include "transfer/HexCodec.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The status of every sector of a read range, track by track, for a picture of the range: the
 // job keeps one as it reads, and one is made from the sector maps in a folder. Only the tracks

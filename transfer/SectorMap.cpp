@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "transfer/SectorMap.h"
 
 #include <algorithm>

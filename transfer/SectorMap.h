@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The state of every sector of one track file, kept beside it in GNU ddrescue's mapfile format
 // so that ddrescue's own tools and viewers read it: '+' stored from a good dump, '?' not read yet,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "transfer/TrackOutput.h"
 
 #include "transfer/JobFiles.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The two files of the track a read job is on: the track file and, beside it, its sector map
 // (MapFileName, JobFiles.h). The job's track writer (TrackWriter.h) writes both on its own

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What a read job's range already has in the working folder, looked at before Start writes
 // anything: which track files exist, whether each has a sector map of the layout the job would

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "transfer/TrackWriter.h"
 
 #include "transfer/JobFiles.h"

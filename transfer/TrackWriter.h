@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The files of the track a read job is on, written on a thread of the job's own, so that the job
 // hands a sector over and sends its next command without waiting for the disk. Each sector's

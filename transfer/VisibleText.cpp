@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "transfer/VisibleText.h"
 
 std::string VisibleText(std::string_view text)

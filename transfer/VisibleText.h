@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Text from outside (a path, a drive's line, an argument) as a message shows it.
 

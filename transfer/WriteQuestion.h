@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The question a write job asks before its first item: what on the drive it overwrites and
 // which file's bytes go there.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "transfer/WriteSequence.h"
 
 #include "transfer/Counted.h"

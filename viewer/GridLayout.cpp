@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "viewer/GridLayout.h"
 
 void LayOutText(TGridState &state, const QString &text, const TCellSink &onCell)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Laying the log text out over the viewer grid, and the column/row marks the
 // user toggles by clicking. No widgets here, so the tests drive it directly.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "viewer/HexDump.h"
 
 QString HexDumpLine(std::uint64_t offset, std::string_view bytes)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Received bytes as a hex dump: each line the offset of its first byte, up to 16 bytes in hex,
 // and the same bytes as characters (a dot for any that is not printable ASCII).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "viewer/ReceivedBytesWindow.h"
 
 #include "viewer/CloseKeys.h"

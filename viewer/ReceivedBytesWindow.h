@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Tools > Received Bytes: the last bytes received as a hex dump that follows new data, with Copy.
 // It is given the stream in pieces, each from an offset on; a piece that does not join the one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "viewer/SectorMapWindow.h"
 
 #include "viewer/CloseKeys.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A picture of a read range: one row of cells per track (wrapped when the track is longer than
 // the window is wide), its track number beside it, one cell per sector, coloured by its mapfile

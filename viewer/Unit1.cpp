@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "viewer/Unit1.h"
 
 #include "viewer/GridLayout.h"

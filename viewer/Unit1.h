@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The grid viewer window: lays the log text out one character per cell and
 // lets the user mark columns and rows by clicking cells.
 #pragma once

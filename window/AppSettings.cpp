@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "window/AppSettings.h"
 
 #include "transfer/JobFiles.h"

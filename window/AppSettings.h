@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where the window keeps what outlives a run (the error marker, the Tools menu's choices).
 

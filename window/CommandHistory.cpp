@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "window/CommandHistory.h"
 
 void TCommandHistory::Add(const QString &line)

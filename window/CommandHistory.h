@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The lines typed into the console since start, recalled as a shell does: Up goes back one
 // line, Down forward again, and past the newest line Down gives back what was being typed.

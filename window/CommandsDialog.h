@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Tools > Commands > Edit: adds, renames, reorders and removes the saved command lines and sets
 // their keys, up to kMaxSavedCommands of them. Nothing is kept until OK, which refuses a command

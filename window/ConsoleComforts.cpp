@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small comforts of the console: the command line recalls the lines typed since start, and
 // the port list's popup is wide enough for its longest name.
 #include "window/Main.h"

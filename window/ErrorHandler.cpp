@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "window/ErrorHandler.h"
 
 #include "transfer/VisibleText.h"

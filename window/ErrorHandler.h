@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The program's one error path: every handler of a button, list, menu, window creation and
 // serial event runs through RunHandler, so an error that escapes it abandons the rest of that

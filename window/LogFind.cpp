@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "window/LogFind.h"
 
 #include "viewer/CloseKeys.h"

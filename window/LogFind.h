@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The find box over the log (Ctrl+F): a tool window of its own, so the main window's layout
 // stays as it is. Next and Previous select the match and scroll it into view, wrapping at the

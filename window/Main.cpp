@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window's handlers: connection, console, and the job controls.
 #include "window/Main.h"
 

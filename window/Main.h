@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The main window: the console, the job controls and the log. The controls carry the names
 // and places of the layout; the handlers bind them to the console and the job logic. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tools > Commands: the user's saved command lines, sent as if typed in the command line (only
 // while connected, and refused with the log's line during a running job), each on a function
 // key of its own if it has one.

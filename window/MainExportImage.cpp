@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tools > Export Image: a read range's track files as one image with one map, for other
 // recovery tools. The range is the last read job's, the fields' or that of the maps beside a
 // picked track file. A read job moves the start fields on as it goes, so right after one the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Job control in the Tools menu and around it: Stop, the drive's error marker, the question
 // before a write, the silent drive named in the log, and the title showing the connection and
 // how far a job is.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window's controls, places, captions, fonts, initial state and tab order.
 #include "window/Main.h"
 

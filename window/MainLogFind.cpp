@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ctrl+F: the find box over the log, made the first time it is asked for; Follow New Lines:
 // whether the log keeps its newest lines in view (a match found stops it).
 #include "window/Main.h"

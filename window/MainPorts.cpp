@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The port list read anew: each time the box drops down, and on the Tools menu's command.
 #include "window/Main.h"
 

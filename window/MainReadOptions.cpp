@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How a read job goes about its sectors, set in the Tools menu and kept between runs. At their
 // defaults a read job reads each sector of its range once.
 #include "window/Main.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tools > Received Bytes: the last 64 KiB the port gave, as a hex dump that follows new data a
 // few times a second while the window is open.
 #include "window/Main.h"

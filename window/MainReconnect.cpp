@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A port that vanishes while open (an adapter unplugged, a line hung up) is opened again by
 // itself, once a second, with the same rate and lines; a job the loss paused goes on from the
 // start of its sector. The Tools menu turns it off; Disconnect ends the waiting.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tools > Run Script...: a text file of command lines sent one per prompt, as a job sends its
 // items, the drive's answers in the log as on the console. It runs only while connected and
 // never beside a job; Stop Job ends it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tools > Sector Map: a picture of the read job's range that follows the job at the log's
 // refresh, or of maps the user opens from a folder.
 #include "window/Main.h"

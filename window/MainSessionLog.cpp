@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window's session log: its command in the Tools menu; the engine writes the log as
 // the pane is given its text and as bytes go out.
 #include "window/Main.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tools > Show Times: each line of the log headed by the local time to the millisecond, from
 // the moment it is checked (off by default, kept between runs).
 #include "window/Main.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Tools menu: each group's commands are added by the file that handles them, in the order
 // the menu shows them, a separator between groups. No letter is underlined twice.
 #include "window/Main.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How a write job goes about its sectors, set in the Tools menu and kept between runs. At their
 // defaults a write writes each sector without reading it.
 #include "window/Main.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "window/OkCancel.h"
 
 QDialogButtonBox *OkCancel(QDialog &dialog)

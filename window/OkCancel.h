@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The OK and Cancel buttons of the Tools menu's option dialogs, wired to accept and reject.
 #include <QDialog>

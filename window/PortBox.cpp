@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "window/PortBox.h"
 
 void TPortBox::showPopup()

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "window/PortChoice.h"
 
 TPortChoice ChoosePorts(const QStringList &listed, const QString &selected, const QString &openPort)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Which ports the box offers after the system's list was read again: that list, plus the port
 // held open (it stays until it is closed, even if its device is gone).

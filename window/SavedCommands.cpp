@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "window/SavedCommands.h"
 
 #include "window/AppSettings.h"

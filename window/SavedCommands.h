@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The user's own command lines, each with a name and an optional function key, kept between
 // runs in the settings file.

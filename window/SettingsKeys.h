@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The keys of the window's settings file (AppSettings), all in one place: a key is read and
 // written from different functions, and a key spelled otherwise loses what the user chose.

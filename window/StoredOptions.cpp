@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "window/StoredOptions.h"
 
 #include "window/SettingsKeys.h"

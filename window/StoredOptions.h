@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The choices the window keeps in the settings file besides the saved commands, read as the
 // window starts. A value the file holds that is no such choice (a typo, a number out of range)

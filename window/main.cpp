@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up: the command line's --help and --version, the application, the main window, the grid
 // viewer (hidden), the message loop.
 #include "window/AppIdentity.h"

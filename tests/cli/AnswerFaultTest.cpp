@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A drive whose answers are shaped otherwise than the plain case, through korvane-cli against the
 // simulated drive: a '>' in a column of characters and chunks ending right after it, status
 // lines of the drive's own, blank lines before a dump, stray prompts, a drive that does not echo,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // korvane-cli's standard output closed under it, as a pipe into a program that stops reading.
 #include "CliProcess.h"
 

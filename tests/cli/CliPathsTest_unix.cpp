@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Paths as Linux spells them: bytes, not always UTF-8. A folder whose name is Latin-1 is found
 // and named as it is; a control character in a path is spelled out, never sent to the terminal.
 #include "CliProcess.h"

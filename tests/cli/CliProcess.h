@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // korvane-cli in a process of its own, as a user at a console starts it: found in the build
 // beside the tests ($KORVANE_CLI overrides it), its output kept apart by stream.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ctrl+C goes to every program attached to a console, and the tests run with none: the program
 // gets a console of its own (with no window; its output still goes to the pipes), and Ctrl+C is
 // raised on that console from here, attached to it for the moment.

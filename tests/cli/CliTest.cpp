@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // korvane-cli end to end: the real program in a process of its own against the simulated drive,
 // held against the real window doing the same job: the same bytes to the drive, the same track
 // files and maps, the same texts for what it refuses.

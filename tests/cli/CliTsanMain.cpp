@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // korvane-cli as the ThreadSanitizer build of the suite runs it: the program itself, with the
 // mends that let the sanitizer follow Qt's threads.
 #include "cli/CliMain.h"

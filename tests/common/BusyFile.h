@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A file that no program can open for writing while this object lives, root included, whose
 // bytes stay readable: on Linux a copy of a small program running from it (the system refuses

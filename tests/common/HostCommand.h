@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Runs a Linux tool the tests rely on (ddrescuelog) and waits for it. Under Wine the Windows
 // build of the tests runs it on the Linux side, its Windows path arguments translated.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Wine gives no handle that follows a Linux program, so the tool runs inside a shell that
 // leaves its output and exit code in files.
 #include "common/HostCommand.h"

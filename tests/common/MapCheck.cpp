@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "common/MapCheck.h"
 
 #include "common/HostCommand.h"

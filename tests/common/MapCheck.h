@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Checks a sector map with GNU ddrescue's own ddrescuelog (Debian package gddrescue): whatever
 // the program writes, ddrescue's tools must read as the test expects.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A pseudo-terminal pair for tests: the test plays the far end on the master, the code under
 // test opens the slave path as its serial port. POSIX only.

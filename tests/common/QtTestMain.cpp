@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test entry point: one QApplication on the offscreen platform for every test binary.
 #include "common/ThreadSanitizerQt.h"
 

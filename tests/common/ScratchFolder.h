@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A folder of the running case's own in the temporary folder, removed with everything in it when
 // the object goes: a test that writes files leaves nothing behind, also when it fails midway, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test-side launcher for korvane-simdrive, the simulated drive on a pty.
 // Starts the binary, waits for the pty path it prints, and logs what it
 // receives (--rx-log to a temporary file) so a test can check the bytes the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Under Wine: the Linux simulated drive started through tests/wine/simdrive-launch.sh, which
 // points one of the prefix's COM port links at the drive's pty. Wine runs a Linux program
 // from CreateProcess but gives no handle that follows it, so the launcher leaves its pid and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Under ThreadSanitizer only: two places where the sanitizer cannot follow Qt, mended for every
 // program of the suite (tests/tsan.supp has the rest). It defines functions: included once in

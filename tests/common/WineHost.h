@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the Windows build of the tests needs of the Linux side it runs on under Wine.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/LogText.h"
 #include "console/ReceiveRules.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The session log's file on its own: which line goes out when, how sent bytes become lines,
 // appending, and files that cannot be written. A fixed clock stands in for the time of day.
 #include "console/SessionLog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The track files' locks within one program: a second hold on a held file is refused naming this
 // process, and a released one can be held again.
 #include "console/TrackFileLock.h"

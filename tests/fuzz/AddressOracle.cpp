@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "AddressOracle.h"
 
 #include "FuzzInput.h"

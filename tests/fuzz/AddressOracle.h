@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The address fields (track, head, sector) read here their own way, and a job's plan checked
 // against that reading: the values it took, or the refusal naming the first field that is wrong.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The drive's answers handed to a running job, as the engine's port thread hands them, shared by
 // the targets that run jobs against the simulated drive: until the job has ended, or waits for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The drive's answers read the watch's own way, a byte at a time, by the rules the receive side
 // keeps (transfer/DriveAnswer.h): the drive repeats the line it was sent, answers, and shows its

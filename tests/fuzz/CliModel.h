@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // korvane-cli's command line as its usage text describes it, read here its own way: the options
 // each command takes, what each does with its value, and which argument a refusal must name.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "DriveImageChoice.h"
 
 #include "transfer/HexCodec.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What one fuzz_drive_image input runs, from its first 7 bytes: the read job (a few tracks of a
 // few sectors, now and then past the drive's geometry, with retry passes, skipping after bad

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The simulated drive (tools/simdrive) on a line of the harness's own. What the program sends
 // reaches the drive's item splitter and console at once; what the drive answers waits, in

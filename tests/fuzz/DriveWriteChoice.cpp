@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "DriveWriteChoice.h"
 
 #include "transfer/HexCodec.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What one fuzz_drive_write input runs, from its first 9 bytes: the write job (a few tracks of a
 // few sectors, now and then past the drive's geometry, Write Options' verify and skip-same, now

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One disturbance of a rendered buffer display (DumpRender.h), chosen by the fuzzer's bytes: a
 // digit of a row turned into a byte that is no digit, a line put in before the rows or among

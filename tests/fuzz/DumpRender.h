@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A sector's buffer display written the harness's own way, to be read back with ReadDump: the
 // answer's bytes after the echo as the receive rules keep them, that is the title, the column

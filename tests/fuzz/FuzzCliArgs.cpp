@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // korvane-cli's command line: any arguments are refused with a message naming the one that is
 // wrong, or give the options the usage text says (CliModel.cpp); the address fields of a read
 // or a write are then planned and checked against a hex reading of this file's own

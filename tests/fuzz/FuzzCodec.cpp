@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hex codec on arbitrary text, and the buffer display's reading on displays written here.
 // Input: two bytes of byte count (little-endian, signed), one byte of field width, then the text
 // every function reads; the same text also chooses a display to write (CheckRenderedDump).

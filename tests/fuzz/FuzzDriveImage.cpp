@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A read job against the simulated drive, in-process, over a disk image of known bytes: the
 // receive rules, the job's steps and the engine's handling of stray prompts and step backs
 // (PromptWiring.h) on whatever the line and the drive do to the answers (DriveLine.h). The disk

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A write job against the simulated drive, in-process, over a disk image of known bytes: the
 // receive rules, the write's steps with Write Options' verify and skip-same, and the engine's
 // handling of stray prompts and step backs (PromptWiring.h) on whatever the line and the drive do

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The fuzzer's bytes read front to back (and, for a second stream of choices, back to front),
 // and the check that turns a broken invariant into a crash libFuzzer keeps (an assert would

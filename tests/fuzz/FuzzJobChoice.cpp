@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "FuzzJobChoice.h"
 
 #include "transfer/HexCodec.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The job a fuzz input runs, picked by its first bytes: read or write, small ranges near 0 or
 // near the top of the address fields, some of them refused by set-up, and for a write the

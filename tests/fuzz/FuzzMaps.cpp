@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sector maps read and written (transfer/SectorMap), and the folder looks that read them: the
 // survey of a range's existing track files and the picture Open Maps makes of a folder.
 // Input: one byte choosing the part, then that part's bytes:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The receive rules, the read and write steps and the engine's handling of stray prompts and step
 // backs (PromptWiring.h) on whatever the drive might send, each step checked by the job watch.
 // Input: six bytes choosing the job (FuzzJobChoice.h), then chunks, each a length byte and that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A command script's file of any bytes, read by LoadScript and run as a job runs it: either the
 // lines the job sends are exactly the file's command lines as read here, a byte at a time, or
 // the script is refused with a message naming the line that cannot be sent.

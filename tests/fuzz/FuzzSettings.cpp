@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A settings file read as the window reads it at start (ReadSavedCommands, ReadStoredOptions),
 // through QSettings' ini format on a real file. Input: a first byte; odd, the rest is the whole
 // file, and only the bounds are checked, and that the commands read store and read back

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // KORVANE_FUZZ_TRACE=1 has a target print what an input does, step by step: for reading a crash
 // input. Bytes are shown in double quotes, any that are not printable as \xHH.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ImageOracle.h"
 
 #include "FuzzInput.h"

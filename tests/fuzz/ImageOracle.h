@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What read jobs left in the working directory, judged by the disk image they read: every sector
 // that a track file's map holds as good ('+') must hold exactly the image's bytes of that

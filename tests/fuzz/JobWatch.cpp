@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "JobWatch.h"
 
 #include "FuzzInput.h"

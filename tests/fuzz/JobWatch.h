@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A job host that records what one step did, and a shadow of the job that checks every step
 // against the plan it was armed with: the commands in order, the sectors at their offsets,

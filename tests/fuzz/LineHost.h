@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The program's side of the harness's line (DriveLine.h) as the job engine is to a job: what the
 // job's steps send goes to the drive, the log is traced (KORVANE_FUZZ_TRACE) and the boxes are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "MapSpelling.h"
 
 #include <cstdio>

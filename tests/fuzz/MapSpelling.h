@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A sector map's text written here, not by the code under test: a layout and a list of blocks
 // spelt as ddrescue's mapfile in any of the ways its reader takes (decimal, hexadecimal or octal

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "PromptWiring.h"
 
 #include "FuzzTrace.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the console's job engine (link/JobEngine.cpp) does with each prompt the receive rules
 // find, without its log, its lock and its timers: the level command a job is armed with, the

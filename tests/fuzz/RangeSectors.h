@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A job's range as the fields give it, and its sectors in the order a job takes them: the first
 // track's from the start sector, every later track's from 0, each to the end sector.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A settings file written here as QSettings' ini format spells it, from values chosen by the
 // fuzzer's bytes, and what the window must read of it: the value written, or its default where

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What a name in a folder says about the track file it is, read here, not by the code under
 // test: "<head>_<track>.trk" in either case, each number in hexadecimal with exactly the digits

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "WorkDir.h"
 
 #include "FuzzInput.h"

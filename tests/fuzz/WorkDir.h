@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A read job's track files land in the working directory: a fuzz target that runs jobs moves
 // into a directory of its own, removed when the process ends, a check fails or a sanitizer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "WriteOracle.h"
 
 #include "FuzzInput.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What a write job left on the simulated drive's platters, judged against the image before the
 // job and the job's source, never by the program's own reading of the drive: every sector the

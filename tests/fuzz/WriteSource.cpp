@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "WriteSource.h"
 
 #include "Rng.h"

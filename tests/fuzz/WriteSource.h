@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The source bytes of a write job, 512 for each sector of its range, made from one choice byte
 // and the disk image as the job finds it, so that some sectors already hold what is to be written

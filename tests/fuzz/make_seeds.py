@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes the seed corpora, the receive target's from real answers of the simulated drive.
 
 Each read or write seed is a job header (the six bytes FuzzJobChoice.cpp reads) followed by

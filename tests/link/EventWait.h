@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Runs the GUI thread's event loop until a condition holds; a generous timeout only keeps a
 // broken build from hanging.

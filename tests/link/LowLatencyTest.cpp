@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Low latency on open: asked of every device, silently skipped where there is no such
 // setting, and advice in the log only for an adapter whose timer stays above 1 ms.
 #include "common/Pty.h"

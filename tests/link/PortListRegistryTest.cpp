@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The port list on Windows: the data of every value under HARDWARE\DEVICEMAP\SERIALCOMM, whose
 // value names hold backslashes, sorted as text ignoring case.
 #include "link/PortList.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The port list: what the OS lists plus the virtual ports named in KORVANE_PORTS.
 #include "link/PortList.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows serial path under Wine: the link opens the COM port that the test runner maps to
 // the simulated drive's pseudo-terminal, so CreateFile, the overlapped reads and writes, the
 // reader thread and the event delivery are the ones a Windows PC runs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bytes both ways over a pseudo-terminal, and how RxChar is delivered.
 #include "EventWait.h"
 #include "common/Pty.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The far end goes away while the port is open (pty master closed, adapter unplugged).
 #include "EventWait.h"
 #include "common/Pty.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "CrashReplay.h"
 
 #include <fcntl.h>

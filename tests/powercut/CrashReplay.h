@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A folder as a power cut may leave it, replayed from a record of the file calls made in it
 // (FileCallRecorder.cpp). Only what a sync covered is sure to survive: the bytes of a file

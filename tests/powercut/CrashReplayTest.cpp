@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The power-cut replay itself, on short records written as the recorder writes them: what it
 // lets survive a cut is what the crash model allows, no less (a replay that lost nothing would
 // pass any commit) and no more.

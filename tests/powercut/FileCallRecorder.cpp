@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loaded into the job runner with LD_PRELOAD by the power-cut test (Linux only): logs, in the
 // order they happen, the calls that change the files of one folder, with every byte written, so
 // that the test can replay a power cut at any point of a real job (CrashReplay.h).

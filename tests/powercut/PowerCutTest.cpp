@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A power cut at every point of real read jobs. The job runner (tests/window/JobRunner.cpp) reads
 // several tracks from the simulated drive, with bad dumps among them, while the file call
 // recorder (FileCallRecorder.cpp) preloaded into it logs every call on the job's folder; the

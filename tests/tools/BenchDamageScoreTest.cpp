@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The damaged reads' oracle: the sectors a read job logs, as the log tap hands its text over in
 // pieces, and the failed reads counted until every good sector, and 90 % of them, are held.
 #include "tools/bench/DamagePatterns.h"

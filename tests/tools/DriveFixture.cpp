@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "DriveFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared pieces of the simulator's own tests: a running simulator with a
 // client on its pty, and a small disk image made by the simulator itself.
 #pragma once

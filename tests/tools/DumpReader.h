@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads a buffer display answer the way the program does (after each CR a
 // 7-character window, then 16 " HH" pairs) and checks its layout on the way.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "PromptClient.h"
 
 #include <cerrno>

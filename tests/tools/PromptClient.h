@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A minimal POSIX console client: opens a pty/serial device raw, sends an
 // item and reads until the drive's prompt. No Qt, no event loop: the tight
 // loop a reference client needs (the tests here, later a benchmark).

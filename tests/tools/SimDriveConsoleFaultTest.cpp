@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console faults: a missing echo, unsolicited status lines and prompts,
 // and a data byte heard wrong, over the simulator's real pty.
 #include "DriveFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulator's console rules: levels, Ctrl-Z, line splitting, error lines
 // and data mode, over its real pty.
 #include "DriveFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line itself: reopening the pty, chunked, cut and paced output, a drive
 // that stops answering, a hang-up, and the command line's errors.
 #include "DriveFixture.h"

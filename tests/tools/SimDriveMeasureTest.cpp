@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the benchmark relies on: the console flood and the turnaround log.
 #include "DriveFixture.h"
 

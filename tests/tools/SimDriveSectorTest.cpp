@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sector reads and writes against the disk image, the buffer display's exact
 // layout in both line-end modes, and the display faults.
 #include "DriveFixture.h"

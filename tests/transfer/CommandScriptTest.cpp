@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A script file read into the lines that go out, and the script's steps at the drive's prompts.
 #include "transfer/CommandScript.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finding the drive's refusal in its answer: the echo of the command is not part of it, the
 // marker is matched at a line's start without regard to case, and an answer that ends in the
 // prompt without a line end still counts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the file-kind tests share: a folder of their own, and the readers they put an odd file to.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A folder where a file should be is refused before it is read, naming the path and what it is,
 // by every reader of a file the user points at or a folder holds.
 #include "transfer/CommandScript.h"

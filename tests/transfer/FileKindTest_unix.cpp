@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A FIFO or a device where a file should be is refused without being opened: a FIFO's open
 // would wait for a writer that never comes.
 #include "transfer/JobFiles.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A folder named in any script: Windows reads a plain std::string path in its code page, so a
 // user's folder "Müller" or "ダンプ" held as UTF-8 would be missed, its track files "missing".
 // The range's files there are found, read, exported and picked as anywhere else.

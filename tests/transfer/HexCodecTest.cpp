@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "transfer/HexCodec.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "transfer/JobFiles.h"
 
 #include "common/ScratchFolder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A job out of step with the drive goes back to the start of its sector; three times in a row
 // on one sector are too many.
 #include "ReadDriver.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture of a range made from the maps in a folder (Open Maps, Export Image's picked map):
 // its span and counts, whatever sizes the maps' blocks give, and what it refuses.
 #include "transfer/JobFiles.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A read job driven headless through Raspred, as the window drives it: a host that keeps what
 // the job sent, logged and showed, the drive's dump of a sector, and a folder of the test's own

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows: a program that holds a map open without FILE_SHARE_DELETE, as a viewer or a virus
 // scanner does for a moment, makes its replace fail until it lets go. The replace tries again
 // for up to 2 s before the job fails with "Cannot replace <name>: <reason>".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sector map: its blocks, its mapfile text as ddrescue's own ddrescuelog reads it, and
 // reading back what this program or ddrescue's tools wrote.
 #include "transfer/SectorMap.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drive's answer to a buffer display split in two at every possible point, through the
 // receive rules and the read step: the stored sector is the same every time.
 #include "console/ReceiveRules.h"

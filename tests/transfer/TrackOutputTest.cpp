@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The order of a read job's file writes, made visible by writes that fail: a sector map never
 // gets ahead of its track file, and no track file is emptied before its new map is in place.
 #include "ReadDriver.h"

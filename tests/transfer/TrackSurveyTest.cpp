@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What Start finds of a range's existing track files and maps, the question it asks, and the
 // resumed job it arms from them.
 #include "transfer/JobSetup.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The track writer: what a commit puts on disk, a map that never names a sector its file does not
 // hold while sectors stream in, files final whenever a wait returns, and failures on the writer's
 // thread ending the job through the prompt or the wait that meets them, naming the file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The viewer window itself: its place, its controls, when it lays the log out, how cells look.
 #include "ViewerFixture.h"
 

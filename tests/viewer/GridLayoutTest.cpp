@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Laying log text out over the grid, and toggling marks, on a fresh state per case.
 #include "viewer/GridLayout.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What raises the grid's click, and so which column and row marks end up set,
 // driven with real mouse, key and wheel events on the grid widget.
 #include "ViewerFixture.h"

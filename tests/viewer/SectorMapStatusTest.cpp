@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sector map window on the offscreen platform over a range holding every status a map
 // holds: each status's cells in its own colour, the legend's swatch, name and count of it, and
 // the counts and colours as the sectors change and one is being read.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The track numbers beside the sector map's rows, on the offscreen platform: each labelled
 // track's number in hexadecimal beside its first row, drawn where it is said to be, and labels
 // every track where the rows are tall enough, else every few tracks, never overlapping.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A real viewer window on the offscreen platform, over a freshly cleared program-wide state.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every field of the window with the values hurried typing gives, through Start for a read and
 // a write job: refused with a clear message and nothing sent, or accepted as the set-up rules say.
 #include "WindowHarness.h"

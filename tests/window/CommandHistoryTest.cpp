@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line's history on its own: Up and Down as a shell has them.
 #include "window/CommandHistory.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window as a serial console on a pseudo-terminal with the simulated drive at the far end.
 #include "WindowHarness.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "DiskFixture.h"
 
 #include "common/MapCheck.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A drive image of random bytes in a temporary working directory, where the track files of a
 // read job land, and the simulated drive's arguments to serve it. Every sector map left there

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "DriveReads.h"
 
 QStringList ReadsReceived(const QByteArray &received)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What a read job asked of the simulated drive, from the bytes the drive received.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tools > Export Image on the real window: a read job's track files with bad and untried
 // sectors become one image laid end to end and one map that ddrescuelog reads.
 #include "WindowHarness.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Faults of the line and the drive during jobs: nothing stored is lost, nothing crashes, and
 // the user is told plainly.
 #include "WindowHarness.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The technician's hold on a job, through the real window against the simulated drive: the
 // drive's error answers count, Stop ends a job at a safe point, a write asks first, a silent
 // drive is named, and the title tells the connection and how far a job is.

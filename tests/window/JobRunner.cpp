@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A read job in a process of its own, for the tests that kill the program mid-job: every text
 // the job logs is also written to stdout at once, so the test knows what the log showed.
 // Usage: korvane_jobrunner PORT TRACK ENDTRACK HEAD STARTSECTOR ENDSECTOR [CHOICE [SESSIONLOG]]

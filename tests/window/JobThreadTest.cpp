@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The job runs where the drive's bytes arrive: it goes on while the window's thread is busy,
 // and a line typed during a job never slips in between its items.
 #include "WindowHarness.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ctrl+F on the real window: the find box selects each match in the log in turn, wrapping at the
 // ends, with or without case, and closes on Escape.
 #include "WindowHarness.h"

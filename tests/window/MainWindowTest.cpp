@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window as the user first sees it: layout, initial state, menu, About, error box.
 #include "WindowHarness.h"
 #include "window/AppIdentity.h"

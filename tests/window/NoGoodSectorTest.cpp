@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How a failing drive is doing during a read: the time since the last good sector in the title
 // and the log, and each sector's time in the session log.
 #include "WindowHarness.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The port list is read anew when the box drops down and on the Tools menu's command: a port
 // that appeared shows up, one that vanished goes, the selection stays, and the open port stays
 // listed until it is closed.

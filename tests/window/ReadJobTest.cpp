@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Read jobs end to end: the window, the serial link and the simulated drive on a pty; the
 // track files must equal the drive image byte for byte.
 #include "WindowHarness.h"

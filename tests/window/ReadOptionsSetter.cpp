@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ReadOptionsSetter.h"
 
 #include "WindowHarness.h"

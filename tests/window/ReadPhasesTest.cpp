@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A read with skip-ahead in phases (copy, trim, scrape), through the window, the link and the
 // simulated drive: each damage pattern costs few failed reads before every good sector is held,
 // every good sector is the image's, and the maps, checked by ddrescuelog, name exactly the bad.
@@ -141,7 +142,7 @@ protected:
         }
         Pump(50);
         window->ShowQueuedNow(); // what the engine queued, shown now rather than at the next refresh
-        TRun run{{}, LogText(*window), ReadsReceived(drive.received())};
+        TRun run{{}, LogText(*window), ReadsReceived(drive.received()), {}, {}};
         for (const TBoxSeen &box : answerer.boxes)
             if (box.buttons.size() == 1) {
                 run.box = box.text;

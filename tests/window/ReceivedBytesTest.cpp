@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tools > Received Bytes on the real window: the last 64 KiB received as a hex dump that
 // follows new data, a short last line completed as more arrives, and Copy.
 #include "WindowHarness.h"

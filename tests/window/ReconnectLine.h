@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A line that comes back under the same name with another drive on it, as a re-plugged
 // adapter does: on Linux a link re-pointed at the new drive's pty, under Wine the same COM port

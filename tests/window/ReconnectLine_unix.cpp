@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ReconnectLine.h"
 
 #include <QDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ReconnectLine.h"
 
 #include "common/SimDrive_win.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A line that hangs up mid-job and comes back under the same name with a drive on it, as a
 // re-plugged adapter does: the window opens it again by itself, the job pauses once and resumes
 // once from the start of its sector, and it ends byte-exact.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Read jobs over existing track files, end to end: the sector map beside each file, resume
 // after a killed program or bad dumps, and Start never emptying a file without asking. Every
 // map is checked with ddrescue's own ddrescuelog.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Passes over the bad sectors after a read's first pass: the window, the link and the simulated
 // drive, whose weak sectors fail a given number of reads before they read well.
 #include "WindowHarness.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tools > Commands on the real window: lines saved with names and keys in the Edit dialog, kept
 // between runs, and sent as if typed: only while connected, never into a running job.
 #include "WindowHarness.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tools > Run Script... on the real window: a file's command lines go out one per prompt, the
 // drive's answers in the log; a refused line stops it with a box unless it begins with '-'; Stop
 // ends it at the next prompt; it never runs unconnected or beside a job.

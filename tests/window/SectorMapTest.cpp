@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tools > Sector Map on the real window: the picture follows a read job cell by cell, and shows
 // the maps of a range opened from a folder.
 #include "WindowHarness.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The session log from the window: the Tools menu command, a console exchange and a read job
 // logged and held against the pane and the wire, a program killed mid-job, and files that
 // cannot be written.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings file as the real window reads it at start: lists cut to their bounds, a value that
 // is no choice taken as the default, and a folder at the settings path refused instead of read.
 #include "WindowHarness.h"

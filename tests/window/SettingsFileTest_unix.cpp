@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A FIFO at the settings path: QSettings would wait in its open until some program wrote to it,
 // the window never shown. It is named in the log instead and stays a FIFO.
 #include "WindowHarness.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tools > Show Times on the real window: each line of the pane headed by the local time to the
 // millisecond, once per line also when the drive sends it a byte at a time; the session log,
 // which has its own times, gets the lines as they were.

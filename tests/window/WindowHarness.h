@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Drives the real main window on the offscreen platform: waits on the event loop, answers the
 // modal boxes and the file dialog the program opens, and connects it to a simulated drive.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The system's port list on Windows is the registry's: a port the test offers is a value
 // there, as an adapter's driver would add one.
 #include "WindowHarness.h"

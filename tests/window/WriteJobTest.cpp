@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Write jobs end to end: the drive image afterwards holds the source at the right sectors and
 // nothing else changed.
 #include "WindowHarness.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Write Options on the real window against the simulated drive: verify after writing catches a
 // sector the drive stored wrong, and skipping what already matches writes only the others.
 #include "WindowHarness.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Preloaded into the Wine process of the Windows tests. A pseudo-terminal has no modem lines:
 // TIOCMGET fails there, and Wine's wait for serial events then ends at once with "operation
 // aborted", before any byte arrives. A real serial port has the lines. Here the modem-line

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs one Windows test program under Wine: CTest's emulator for the Windows build. Sets up
 # what the program needs around it: the prefix (made by scripts/test-windows.sh), the Qt and
 # MinGW DLLs, the offscreen platform, the modem-line shim, and where the Linux simulated drive

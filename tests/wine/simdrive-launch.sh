@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Starts the Linux simulated drive for a test running under Wine, and makes its pty the COM
 # port the Wine prefix maps to LINK. Usage: simdrive-launch.sh DIR LINK SIMDRIVE [ARG...]
 # DIR receives pid, port (the pty path, written once LINK points at it), stdout.txt,

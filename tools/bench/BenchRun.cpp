@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "BenchRun.h"
 #include "CommitCost.h"
 #include "DamagePatterns.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The benchmark's own process: starts the drive and the program's phases,
 // runs the reference client, checks every job's bytes, prints the table.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "CommitCost.h"
 
 #include "transfer/TrackWriter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What one commit of a read job's sector map costs on this machine's disk, timed through the
 // track writer itself: with the syncs that make it outlive a power cut, and without them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The damaged reads' surfaces and how a job over one is scored: which of the range's sectors
 // always fail (the drive's weak sectors), and, from the job's sectors in the order it read
 // them, how many failed reads it spent before it held every good sector, and 90 % of them.

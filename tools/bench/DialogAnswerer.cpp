@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "DialogAnswerer.h"
 
 #include <QAbstractButton>

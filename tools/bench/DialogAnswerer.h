@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Answers the modal boxes and the file dialog the window opens, the moment
 // they are shown: a box is closed with OK, the question before a write is
 // answered "&Write", the question about existing track files "Resume" when resume is set, the

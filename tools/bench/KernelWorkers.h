@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kernel hands pty data over in an unbound kernel worker, which the
 // scheduler puts on any CPU. Kept on the benchmark's CPU (as root, through
 // /sys/devices/virtual/workqueue/cpumask), every hand-over is a plain switch:

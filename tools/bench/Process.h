@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A child process with its standard output on a pipe: the simulated drive,
 // and this benchmark itself running one phase with a clean address space.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shortest way to hold a conversation with the drive: a blocking raw
 // pty, one write per item, reads until the prompt. No event loop, no widgets:
 // what this machine can do at most, against which the program is measured.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ReferenceJobs.h"
 
 #include "RefClient.h"

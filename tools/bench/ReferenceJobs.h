@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The read and the write job as a bare loop over TRefClient: the same items in
 // the same order as the program sends them, one per prompt.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The figures of one benchmark run, and the table they make.
 #pragma once
 

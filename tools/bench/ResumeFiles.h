@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The track file a resume job finds: the job's range of one track, untried, at the front of a
 // file whose map goes on far beyond it, block after block of good and bad sectors, as a track
 // read many times over a damaged surface leaves it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A read job's sectors as its log names them, in order, each with the moment its verdict was
 // logged: the job's own progress as it happens, taken from the engine's log tap on whichever
 // thread logs it. A read logs a sector's verdict only once its bytes are in the file, so an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Turnaround.h"
 
 #include "Workload.h"

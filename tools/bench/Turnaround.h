@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drive's turnaround log (korvane-simdrive --turnaround-log) summed up.
 #pragma once
 

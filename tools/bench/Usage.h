@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What this process takes of the machine: resident memory as the kernel counts
 // it (/proc/self/status), CPU time; and how busy the machine is besides.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "WindowPhases.h"
 
 #include "DialogAnswerer.h"

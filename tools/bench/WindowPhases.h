@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's side of the benchmark: the real main window on the offscreen
 // platform, in a process of its own (this executable started again with
 // --phase), so each phase's memory starts clean. Each phase prints its figures

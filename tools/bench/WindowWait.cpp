@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "WindowWait.h"
 
 #include "window/Main.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Waiting on the real window from a benchmark phase, as a user would: the event loop runs
 // meanwhile.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What every job of the benchmark works on: one disk image geometry, ranges
 // of a given number of sectors on head 1, source bytes from a fixed seed, and
 // the checks that a job really moved the right bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // korvane-bench: how fast, how lean and how steady the program is against the
 // simulated drive, next to a bare client doing the same jobs. Not a test: it
 // prints a table of figures and targets. Without --phase it runs everything;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "BufferDump.h"
 
 #include "DiskImage.h"

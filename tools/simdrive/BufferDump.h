@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The answer lines of the buffer display command: a title, a column header
 // and 32 lines of 16 bytes. Each line carries its own line end so that a
 // fault can change the layout freely (drop lines, glue the prompt on).

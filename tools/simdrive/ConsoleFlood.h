@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Console output in bulk: what a drive prints when it is left talking (a
 // long listing, a log dump). Lets a test feed an idle console megabytes of
 // ordinary lines. The same count always gives the same bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the console's "help" command answers, and what --help lists after the
 // options: the commands and levels, written down once.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drive's platters: a file of tracks x heads x sectors, 512 bytes a sector,
 // read and written in place (pread/pwrite) so a test sees each write at once.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "DriveConsole.h"
 
 #include "BufferDump.h"

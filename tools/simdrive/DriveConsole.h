@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drive's command interpreter: levels, seek/read/write of sectors, the
 // buffer display and the byte-by-byte data mode that fills the buffer.
 // Each item becomes one answer string (echo, answer lines, prompt).

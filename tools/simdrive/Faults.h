@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Deliberate misbehaviour of the drive. Buffer display faults are keyed by the
 // display's number (1-based count of B commands served); a new one is one enum
 // value, one row in the option table (Options.cpp) and one case in BufferDump.cpp.

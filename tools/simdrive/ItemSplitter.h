@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cuts the received byte stream into the items the console answers: a line
 // ended by CR (LF bytes inside it removed), a Ctrl-Z byte on its own, and, in
 // data mode only, a lone LF (an LF with nothing pending on the line).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the drive's answers to the master the way the options ask: one
 // write per answer, or split into chunks with pauses, or paced like a serial
 // line at a bit rate, each answer held back first for the latency when there

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pseudo-terminal the program under test opens as its serial port.
 // We keep a descriptor on the slave ourselves: the program may open and close
 // the slave as often as it likes without the master reading EIO in between.

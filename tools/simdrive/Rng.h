@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small seeded generator (splitmix64): same sequence on every platform, unlike
 // the std distributions, so images and chunk sizes are reproducible from a seed.
 #pragma once

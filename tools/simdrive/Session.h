@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The single-threaded poll loop: reads the program's bytes from the master,
 // logs them, turns them into items, queues the answers and writes them out
 // until a stop signal. Also carries out --stop-after and --hangup-after, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The unsolicited status line a drive prints now and then after echoing a
 // line: which lines get one follows the seed, so a run can be repeated.
 #pragma once

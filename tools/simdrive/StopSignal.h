@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SIGTERM/SIGINT as a readable descriptor (self-pipe), so the poll loop wakes
 // up for them without races between checking a flag and sleeping.
 #pragma once

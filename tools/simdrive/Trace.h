@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Diagnostics on stderr: plain messages and --trace logging of items/answers.
 #pragma once
 

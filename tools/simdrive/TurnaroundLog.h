@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How long the program keeps the drive waiting: for each answer, the time
 // from its last byte (the prompt) written to the next bytes read from the
 // program. One text line per answer, "<kind> <nanoseconds>", kind L for a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // korvane-simdrive: a simulated drive console on a pseudo-terminal.
 // First stdout line: the slave's path. Then serves until SIGTERM/SIGINT.
 //

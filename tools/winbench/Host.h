@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the benchmark needs of the machine it runs on under Wine: the Linux side (the
 // simulated drive and its launcher are Linux programs, its files Linux paths) and child
 // programs of its own whose output lands in files.

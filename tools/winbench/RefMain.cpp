@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // korvane-winbench-ref: the write job as a bare Win32 client (TRefPort), the reference the
 // Windows program is measured against. Prints "key=value" lines: seconds from its "/2" to the
 // last answer, the prompts answered meanwhile, the bytes on the line; or error=... and exit 1.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shortest way a Windows program can hold the conversation with the drive: the COM port
 // opened overlapped at 8N1, and one reader thread that keeps a WaitCommEvent(EV_RXCHAR)
 // pending and, on each prompt, writes the next item itself. No queue, no event loop and no

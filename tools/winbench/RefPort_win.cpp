@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "RefPort.h"
 
 #include <windows.h>

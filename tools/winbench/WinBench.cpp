@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "WinBench.h"
 
 #include "Host.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows row of the benchmark: the Windows build's write job against a bare Win32 client
 // of the same job, both under the same Wine, against the Linux simulated drive on the same COM
 // port, a fresh drive and disk image for each job.

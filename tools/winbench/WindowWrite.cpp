@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // korvane-winbench-window: the real window's write job, driven as a user would, on Qt's
 // offscreen platform: the port picked and Connect, the range typed, "Write", Enter T, Start;
 // the file dialog is given the source file, the question before the write is answered

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The write job's items, one a prompt, in the order the window sends them: "/2", then for
 // each sector the seek, "/1", "U0", the 512 data bytes as two hex digits and CR each with a
 // lone LF between two bytes, a lone CR, "/2" and the write of the sector.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // korvane-winbench: the benchmark's Windows row, run under Wine by scripts/bench.sh --windows
 // (tools/bench/README.md tells how to read it). Starts the simulated drive for each job through
 // the launcher, runs korvane-winbench-ref and korvane-winbench-window next to it, checks the
