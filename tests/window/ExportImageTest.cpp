@@ -20,6 +20,14 @@ class ExportImage : public TDiskFixture {
 protected:
     ExportImage() : TDiskFixture(3, 1, 16, 808) {}
 
+    // The drive's arguments for sectors 1 to F of track 0 failing.
+    static QStringList WeakTrack0()
+    {
+        QStringList weak;
+        for (int s = 1; s < 16; ++s)
+            weak << "--weak-sector" << QString("0,0,%1").arg(s);
+        return weak;
+    }
     // Tracks 0 and 1, sectors 1 to F of track 0 failing, skipping ahead after one bad sector:
     // the phases leave bad sectors on track 0, track 1 whole.
     void ReadWithDamage(TMainForm &window, TModalAnswerer &answerer, SimDrive &drive)
@@ -59,10 +67,7 @@ protected:
 
 TEST_F(ExportImage, TrackFilesLaidEndToEndWithOneMapForTheImage)
 {
-    QStringList weak;
-    for (int s = 1; s < 16; ++s)
-        weak << "--weak-sector" << QString("0,0,%1").arg(s);
-    SimDrive drive(DriveArgs(weak));
+    SimDrive drive(DriveArgs(WeakTrack0()));
     auto window = MakeWindow(drive.portPath());
     TModalAnswerer answerer;
     ReadWithDamage(*window, answerer, drive);
@@ -152,10 +157,7 @@ TEST_F(ExportImage, ARangeTheFilesDoNotHoldIsRefusedBeforeAnythingIsWritten)
 // the track files' naming, and a name without an extension gets ".img".
 TEST_F(ExportImage, RightAfterAReadTheLastReadIsOfferedAndExported)
 {
-    QStringList weak;
-    for (int s = 1; s < 16; ++s)
-        weak << "--weak-sector" << QString("0,0,%1").arg(s);
-    SimDrive drive(DriveArgs(weak));
+    SimDrive drive(DriveArgs(WeakTrack0()));
     auto window = MakeWindow(drive.portPath());
     TModalAnswerer answerer;
     ReadWithDamage(*window, answerer, drive);
