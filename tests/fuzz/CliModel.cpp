@@ -57,9 +57,15 @@ TCliExpected ModelCliArgs(const std::vector<std::string> &args)
         if (arg == "--help" || arg == "-h")
             return ok; // help, whatever else is there
     }
+    TCliArgs &cli = ok.Args;
+    if (!args.empty() && args[0] == "--version") {
+        if (args.size() > 1)
+            return Refusal({"--version"});
+        cli.Command = TCliCommand::Version;
+        return ok;
+    }
     if (args.empty())
         return Refusal({"command"});
-    TCliArgs &cli = ok.Args;
     const std::string &command = args[0];
     if (command == "help")
         return ok;
@@ -72,21 +78,35 @@ TCliExpected ModelCliArgs(const std::vector<std::string> &args)
         cli.Command = TCliCommand::Write;
     else if (send)
         cli.Command = TCliCommand::Send;
+    else if (command == "export")
+        cli.Command = TCliCommand::Export;
+    else if (command == "status")
+        cli.Command = TCliCommand::Status;
     else
         return Refusal({"\"" + command + "\""});
     const bool transfer = read || write, job = transfer || send;
+    const bool image = cli.Command == TCliCommand::Export, status = cli.Command == TCliCommand::Status;
 
     // Which command takes each option; a switch takes no value.
     static const std::set<std::string> kSwitches = {"--resume", "--overwrite", "--verify", "--skip-same", "--yes",
                                                     "--json"};
     auto takes = [&](const std::string &name) -> std::optional<bool> {
-        if (name == "--port" || name == "--baud" || name == "--error-marker" || name == "--json")
+        if (name == "--port" || name == "--baud" || name == "--error-marker")
             return job;
-        if (name == "--from" || name == "--to" || name == "--buffer")
+        if (name == "--json")
+            return job || status;
+        if (name == "--from" || name == "--to")
+            return transfer || image;
+        if (name == "--buffer")
             return transfer;
-        if (name == "--resume" || name == "--overwrite" || name == "--retries" || name == "--skip-after"
-            || name == "--dir")
+        if (name == "--resume" || name == "--retries" || name == "--skip-after")
             return read;
+        if (name == "--overwrite")
+            return read || image;
+        if (name == "--dir")
+            return read || image || status;
+        if (name == "--maps")
+            return image;
         if (name == "--bytes" || name == "--source" || name == "--verify" || name == "--skip-same" || name == "--yes")
             return write;
         if (name == "--script")
@@ -98,6 +118,10 @@ TCliExpected ModelCliArgs(const std::vector<std::string> &args)
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string &arg = args[i];
         if (linesOnly || arg.size() < 2 || arg[0] != '-' || arg[1] != '-') {
+            if (image && cli.Image.empty()) {
+                cli.Image = arg;
+                continue;
+            }
             if (!send)
                 return Refusal({"\"" + arg + "\""});
             cli.Lines.push_back(arg);
@@ -172,12 +196,21 @@ TCliExpected ModelCliArgs(const std::vector<std::string> &args)
             cli.HasMarker = true;
         } else if (name == "--script") {
             cli.Script = value;
+        } else if (name == "--maps") {
+            cli.Maps = value;
         }
     }
     if (job && cli.Port.empty())
         return Refusal({command, "--port"});
     if (transfer && (!from || !to))
         return Refusal({command, "--from", "--to"});
+    cli.HasRange = from && to;
+    if (image && (from || to) && !cli.Maps.empty())
+        return Refusal({"export", "--maps"});
+    if (image && !cli.HasRange && cli.Maps.empty())
+        return Refusal({"export", "--from", "--to", "--maps"});
+    if (image && cli.Image.empty())
+        return Refusal({"export", "IMAGE"});
     if (cli.Resume && cli.Overwrite)
         return Refusal({"--resume", "--overwrite"});
     if (write && cli.Source.empty())
@@ -195,7 +228,7 @@ std::string CliArgsDiffer(const TCliArgs &got, const TCliArgs &wanted)
     SAME(Command) SAME(Port) SAME(BaudIndex) SAME(Track) SAME(Head) SAME(StartSector) SAME(EndTrack)
     SAME(EndSector) SAME(Bytes) SAME(Buffer) SAME(Resume) SAME(Overwrite) SAME(Retries) SAME(SkipAfter)
     SAME(Dir) SAME(Source) SAME(Verify) SAME(SkipSame) SAME(Yes) SAME(HasMarker) SAME(Marker) SAME(Json)
-    SAME(Lines) SAME(Script)
+    SAME(Lines) SAME(Script) SAME(Maps) SAME(Image) SAME(HasRange)
 #undef SAME
     return {};
 }
